@@ -1,0 +1,20 @@
+// The emulation thread's loop.
+#pragma once
+
+#include <cstdint>
+
+// Pushes PC, high byte first, through WriteByte.
+void PushPC();
+
+// Outcome of one pass of the loop.
+enum PassResult : uint8_t {
+    PASS_STOPPED,   // Running was 0: leave the loop
+    PASS_PAUSED,    // Paused: nothing executed (a load may have been served)
+    PASS_EXECUTED,  // one instruction executed
+};
+
+// One pass of the loop, steps 1-20.
+PassResult EmulationPass();
+
+// The thread's entry: loops over EmulationPass while Running is nonzero.
+int EmulationThread(void* unused);

@@ -1,0 +1,16 @@
+// The LCD timing sequencer.
+#pragma once
+
+#include <cstdint>
+
+struct ModeStep {
+    uint16_t Mode;  // 0 HBlank, 1 VBlank line, 2 OAM search, 3 pixel transfer, 9 end
+    uint8_t Line;
+    uint8_t Pad;
+};
+
+constexpr int MODE_TABLE_SIZE = 443;
+extern const ModeStep ModeTable[MODE_TABLE_SIZE];
+
+// One sequencer pass (step 18 of the loop).
+void LcdSequencerPass();

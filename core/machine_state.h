@@ -1,0 +1,204 @@
+// The one record of the emulated machine, plus the few values through which the
+// window thread steers the emulation thread. There is exactly one instance,
+// `Machine`, and every unit reaches its fields directly.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+class Opcode;
+
+// Interrupt request bits (IF / IE layout).
+constexpr uint8_t INT_VBLANK = 0x01;
+constexpr uint8_t INT_LCDSTAT = 0x02;
+constexpr uint8_t INT_TIMER = 0x04;
+constexpr uint8_t INT_SERIAL = 0x08;
+constexpr uint8_t INT_JOYPAD = 0x10;
+
+// The flag byte keeps its own layout; only PUSH AF / POP AF see the F layout.
+constexpr uint8_t FLAG_Z = 0x40;
+constexpr uint8_t FLAG_H = 0x10;
+constexpr uint8_t FLAG_N = 0x04;
+constexpr uint8_t FLAG_C = 0x01;
+
+// Idle value of the VBlank request countdown.
+constexpr int32_t VBLANK_DELAY_IDLE = 9879;
+
+// Joypad key indices into JoypadKeys (0 pressed, 1 released).
+constexpr int KEY_DOWN = 0;
+constexpr int KEY_UP = 1;
+constexpr int KEY_LEFT = 2;
+constexpr int KEY_RIGHT = 3;
+constexpr int KEY_START = 4;
+constexpr int KEY_SELECT = 5;
+constexpr int KEY_A = 6;
+constexpr int KEY_B = 7;
+
+// Sizes of the fixed storage.
+constexpr size_t MEMORY_SIZE = 65536;
+constexpr size_t WRAM_BANK_SIZE = 4096;
+constexpr size_t WRAM_BANK_COUNT = 8;
+constexpr size_t CART_RAM_BANK_SIZE = 8192;
+constexpr size_t CART_RAM_BANKS = 16;  // every bank an MBC5 can select
+constexpr size_t ROM_BANK_SIZE = 16384;
+constexpr size_t FRAME_BUFFER_SIZE = 1024000;
+constexpr size_t LINE_BUFFER_SIZE = 60480;
+constexpr size_t PATH_CAPACITY = 4096;  // bytes, terminating NUL included
+
+// A file path handed between the two threads without locks: every character is
+// an atomic, and a sequence counter lets the reader retry a copy that overlapped
+// a write (even = stable, odd = being written).
+struct SharedPath {
+    std::atomic<uint32_t> Sequence{0};
+    std::atomic<char> Text[PATH_CAPACITY] = {};
+};
+
+// Stores `path`; returns false (and leaves the old value) if it does not fit.
+bool StoreSharedPath(SharedPath& target, const char* path);
+// Copies a consistent snapshot into `out`, which holds PATH_CAPACITY bytes.
+void LoadSharedPath(const SharedPath& source, char* out);
+
+struct RegisterFile {
+    uint8_t A, B, C, D, E, H, L;  // stored in this order
+    uint16_t PC, SP;
+};
+
+struct MachineState {
+    // --- Processor registers ---------------------------------------------
+    RegisterFile Registers{};
+    uint8_t Flags = 0;  // FLAG_Z / FLAG_H / FLAG_N / FLAG_C
+
+    // --- Instruction objects ---------------------------------------------
+    Opcode* OpcodeTable[512] = {};
+
+    // --- Memory image: backing store, I/O window at 0xFF00-0xFFFF --------
+    uint8_t MemoryImage[MEMORY_SIZE] = {};
+
+    // --- Thread and control (crossing between the threads) ----------------
+    std::atomic<int32_t> Running{1};
+    std::atomic<uint8_t> Paused{0};
+    std::atomic<uint8_t> LoadPending{0};
+    SharedPath RomPath;  // published before LoadPending (release)
+    std::atomic<void*> MainWindow{nullptr};
+    uint8_t ColorMode = 0;
+
+    // --- Per instruction ----------------------------------------------------
+    uint16_t CurrentOpcode = 0;
+    uint8_t StepCycles = 0;
+    uint8_t SpeedFactor = 0;
+
+    // --- Interrupt control --------------------------------------------------
+    uint8_t ImeEnabled = 0;
+    int32_t EiDelay = 0;
+    int32_t DiDelay = 0;
+    uint8_t HaltState = 0;
+    uint8_t StopRequest = 0;
+
+    // --- Joypad: [0] Down [1] Up [2] Left [3] Right [4] Start [5] Select [6] A [7] B
+    std::atomic<uint8_t> JoypadKeys[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+
+    // --- Timer and serial counters -----------------------------------------
+    uint32_t DivCycles = 0;
+    uint32_t TimerCycles = 0;
+    int32_t TimaCounter = 0;
+    uint8_t SerialBits = 0;
+
+    // --- LCD sequencer ----------------------------------------------------
+    int32_t ModeIndex = 0;
+    int32_t ModeType = 0;
+    int32_t PrevModeType = 0;
+    uint16_t ModeCycles = 0;
+    uint16_t ModeDuration = 0;
+    int32_t VBlankDelay = 0;
+    uint32_t LcdOffCounter = 0;
+    int32_t TileColumn = 0;
+    int32_t TileColumnCycles = 0;
+
+    // --- Cartridge ----------------------------------------------------------
+    uint8_t* RomImage = nullptr;  // RomBankCount * 16384 bytes, or null
+    int32_t CartType = 0;         // 1 none, 2 MBC1, 3 MBC2, 4 MBC3, 5 MBC5
+    uint32_t RomBankCount = 0;
+    int32_t RamBankCount = 0;
+    uint8_t CartTypeCode = 0;     // header byte 0x147 of the loaded cartridge
+    uint8_t RamSizeCode = 0;      // header byte 0x149 of the loaded cartridge
+    char CartTitle[17] = {};
+    char CaptionText[128] = {};
+    SharedPath RomDirectory;
+
+    // --- Banks and banked memories -----------------------------------------
+    int32_t RomBankOffset = 0;
+    int32_t RomBankRegister = 0;
+    int32_t Mbc1Mode = 0;
+    int32_t RamBank = 0;
+    uint8_t VramBank1[MEMORY_SIZE] = {};  // only 0x8000-0x9FFF is used
+    uint8_t WramBanks[WRAM_BANK_COUNT][WRAM_BANK_SIZE] = {};
+    uint8_t CartRam[CART_RAM_BANKS * CART_RAM_BANK_SIZE] = {};
+    uint8_t CartRamDirty = 0;  // set when a program writes external RAM
+
+    // --- VRAM transfer ----------------------------------------------------
+    int32_t HdmaActive = 0;
+    int32_t HdmaBlocksLeft = 0;
+    int32_t HdmaSource = 0;
+    int32_t HdmaDest = 0;
+
+    // --- Tile decoding, pixel format and frame ------------------------------
+    uint8_t TileDecodeTable[65536][16] = {};
+    int32_t BytesPerPixel = 0;
+    int32_t RedShift = 0, GreenShift = 0, BlueShift = 0;
+    int32_t RedWidth = 0, GreenWidth = 0, BlueWidth = 0;
+    int32_t FramePitch = 0;
+    uint8_t FrameBuffer[FRAME_BUFFER_SIZE] = {};
+
+    // --- Palettes ---------------------------------------------------------
+    uint8_t BgPaletteRam[64] = {};
+    uint8_t ObjPaletteRam[64] = {};
+    uint8_t BgPaletteRgb[8][4][3] = {};   // blue8, green8, red8
+    uint8_t ObjPaletteRgb[8][4][3] = {};
+    uint32_t BgPixelValues[32] = {};
+    uint32_t ObjPixelValues[32] = {};
+
+    // --- Renderer ---------------------------------------------------------
+    uint8_t LineBuffer[LINE_BUFFER_SIZE] = {};
+    uint8_t ColourNumberLine[LINE_BUFFER_SIZE] = {};
+    uint8_t WindowLine[LINE_BUFFER_SIZE] = {};
+    uint8_t WindowColourLine[LINE_BUFFER_SIZE] = {};
+    int32_t CurrentColumn = 0;
+};
+
+extern MachineState Machine;
+
+// Register addresses in the I/O window.
+constexpr uint16_t REG_P1 = 0xFF00;
+constexpr uint16_t REG_SB = 0xFF01;
+constexpr uint16_t REG_SC = 0xFF02;
+constexpr uint16_t REG_DIV = 0xFF04;
+constexpr uint16_t REG_TIMA = 0xFF05;
+constexpr uint16_t REG_TMA = 0xFF06;
+constexpr uint16_t REG_TAC = 0xFF07;
+constexpr uint16_t REG_IF = 0xFF0F;
+constexpr uint16_t REG_LCDC = 0xFF40;
+constexpr uint16_t REG_STAT = 0xFF41;
+constexpr uint16_t REG_SCY = 0xFF42;
+constexpr uint16_t REG_SCX = 0xFF43;
+constexpr uint16_t REG_LY = 0xFF44;
+constexpr uint16_t REG_LYC = 0xFF45;
+constexpr uint16_t REG_DMA = 0xFF46;
+constexpr uint16_t REG_BGP = 0xFF47;
+constexpr uint16_t REG_OBP0 = 0xFF48;
+constexpr uint16_t REG_OBP1 = 0xFF49;
+constexpr uint16_t REG_WY = 0xFF4A;
+constexpr uint16_t REG_WX = 0xFF4B;
+constexpr uint16_t REG_KEY1 = 0xFF4D;
+constexpr uint16_t REG_VBK = 0xFF4F;
+constexpr uint16_t REG_HDMA1 = 0xFF51;
+constexpr uint16_t REG_HDMA2 = 0xFF52;
+constexpr uint16_t REG_HDMA3 = 0xFF53;
+constexpr uint16_t REG_HDMA4 = 0xFF54;
+constexpr uint16_t REG_HDMA5 = 0xFF55;
+constexpr uint16_t REG_BCPS = 0xFF68;
+constexpr uint16_t REG_BCPD = 0xFF69;
+constexpr uint16_t REG_OCPS = 0xFF6A;
+constexpr uint16_t REG_OCPD = 0xFF6B;
+constexpr uint16_t REG_SVBK = 0xFF70;
+constexpr uint16_t REG_IE = 0xFFFF;

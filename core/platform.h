@@ -1,0 +1,32 @@
+// The few services the machine needs from whatever hosts it (the desktop
+// program, the headless runner, the tests). Each host fills `Platform` with its
+// own functions before it starts the machine; an empty entry means "nothing to
+// do" and is skipped by the callers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct PlatformServices {
+    // Shows `text` as the main window's caption. Called from the emulation
+    // thread: it must hand the text over and return without waiting for the
+    // window thread.
+    void (*SetCaption)(const char* text) = nullptr;
+
+    // Writes the folder the file dialog should open in next (for the desktop:
+    // the folder of the file last chosen) into `out` (`capacity` bytes,
+    // NUL-terminated). Returns false if it cannot.
+    bool (*GetCurrentDirectory)(char* out, size_t capacity) = nullptr;
+
+    // Makes the current FrameBuffer visible. Called from the emulation thread
+    // once per emulated frame, at the start of vertical blank.
+    void (*PresentFrame)(void* mainWindow) = nullptr;
+
+    // A cartridge file was refused; `message` names the file and the reason.
+    void (*ReportLoadFailure)(const char* message) = nullptr;
+
+    // A program started a serial transfer: `value` is the byte in SB.
+    void (*SerialByteSent)(uint8_t value) = nullptr;
+};
+
+extern PlatformServices Platform;

@@ -1,0 +1,3 @@
+// PLACEHOLDER until the reset lands.
+#include "core/reset.h"
+void ResetMachine() {}

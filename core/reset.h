@@ -1,0 +1,4 @@
+#pragma once
+
+// Puts the machine into the state the start-up code leaves behind.
+void ResetMachine();

@@ -1,0 +1,151 @@
+// The bus. Decoding is a short fixed chain of range tests in a set order; the
+// order matters, because the echo area, the colour machine's banks and the
+// external RAM overlap in what they would otherwise claim.
+#include "memory/address_space.h"
+
+#include "core/machine_state.h"
+#include "memory/io_registers.h"
+#include "video/palettes.h"
+
+namespace {
+
+// The colour machine's switchable work-RAM bank for 0xD000-0xDFFF (0 means 1).
+inline uint8_t* WramBankByte(uint16_t address) {
+    unsigned bank = Machine.MemoryImage[REG_SVBK] & 7;
+    if (bank == 0) bank = 1;
+    return &Machine.WramBanks[bank][address - 0xD000];
+}
+
+inline uint8_t* CartRamByte(uint16_t address) {
+    return &Machine.CartRam[size_t(Machine.RamBank) * CART_RAM_BANK_SIZE + (address - 0xA000)];
+}
+
+// Offers a write to the ROM area to the cartridge's bank controller. Returns
+// true if the controller took it.
+bool BankControllerWrite(uint16_t address, uint8_t value) {
+    switch (Machine.CartType) {
+    case 2:  // MBC1
+        if (address < 0x2000) return false;  // RAM is always enabled
+        if (address < 0x4000) {
+            Mbc1SetBankLow(value & 0x1F);
+        } else if (address < 0x6000) {
+            if (Machine.Mbc1Mode == 1)
+                Machine.RamBank = value & 3;
+            else
+                Mbc1SetBankHigh(value);
+        } else {
+            Machine.Mbc1Mode = value & 1;
+        }
+        return true;
+    case 3:  // MBC2: only the ROM bank register, picked by address bit 8
+        if (address >= 0x2000 && address < 0x4000 && (address & 0x0100)) {
+            SetRomBank(value & 0x0F);
+            return true;
+        }
+        return false;
+    case 4:  // MBC3 (no clock)
+        if (address >= 0x2000 && address < 0x4000) {
+            SetRomBank(value == 0 ? 1 : value);
+            return true;
+        }
+        if (address >= 0x4000 && address < 0x6000) {
+            Machine.RamBank = value & 3;
+            return true;
+        }
+        return false;
+    case 5:  // MBC5
+        if (address >= 0x2000 && address < 0x3000) {
+            Mbc5SetBankLow(value);
+            return true;
+        }
+        if (address >= 0x3000 && address < 0x4000) {
+            Mbc5SetBankHigh(value);
+            return true;
+        }
+        if (address >= 0x4000 && address < 0x6000) {
+            Machine.RamBank = value & 0x0F;
+            return true;
+        }
+        return false;
+    default:  // no controller
+        return false;
+    }
+}
+
+}  // namespace
+
+uint8_t ReadByte(uint16_t address) {
+    const uint8_t* rom = Machine.RomImage;
+    if (rom == nullptr) return 0;
+    if (address < 0x8000) {
+        if (Machine.CartType == 1 || address < 0x4000) return rom[address];
+        return rom[address + Machine.RomBankOffset];
+    }
+    if (address >= 0xE000 && address <= 0xFDFF) address -= 0x2000;
+    if (Machine.ColorMode == 1) {
+        if ((Machine.MemoryImage[REG_VBK] & 1) && address <= 0x9FFF) return Machine.VramBank1[address];
+        if (address >= 0xD000 && address <= 0xDFFF) return *WramBankByte(address);
+        if (address == REG_BCPD || address == REG_OCPD) return ReadPaletteDataRegister(address);
+    }
+    if (Machine.RamBankCount != 0 && address >= 0xA000 && address <= 0xBFFF) return *CartRamByte(address);
+    return Machine.MemoryImage[address];
+}
+
+void WriteByte(uint16_t address, uint8_t value) {
+    if (Machine.RomImage == nullptr) return;
+    if (address < 0x8000 && BankControllerWrite(address, value)) return;
+    if (address >= 0xE000 && address <= 0xFDFF) address -= 0x2000;
+    if (Machine.ColorMode == 1) {
+        if (address >= 0xD000 && address <= 0xDFFF) {
+            *WramBankByte(address) = value;
+            return;
+        }
+        if (address == REG_HDMA5) WriteHdma5(value);
+        if ((Machine.MemoryImage[REG_VBK] & 1) && address >= 0x8000 && address <= 0x9FFF) {
+            Machine.VramBank1[address] = value;
+            return;
+        }
+        if (address == REG_BCPD) WritePaletteData(PALETTE_SET_BG, value);
+        if (address == REG_OCPD) WritePaletteData(PALETTE_SET_OBJ, value);
+    }
+    // Registers 0xFF00-0xFF49 carry their side effects; all above are plain stores.
+    if (address >= 0xFF00 && address <= 0xFF49) WriteIoRegister(address, value);
+    if (Machine.RamBankCount != 0 && address >= 0xA000 && address <= 0xBFFF) {
+        *CartRamByte(address) = value;
+        Machine.CartRamDirty = 1;
+        return;
+    }
+    Machine.MemoryImage[address] = value;
+}
+
+void SetRomBank(uint32_t bank) {
+    if (bank == 0) bank = 1;
+    // A refused header never leaves a loaded cartridge without a bank count;
+    // the guard only keeps a broken state from dividing by zero.
+    if (Machine.RomBankCount != 0) bank %= Machine.RomBankCount;
+    if (bank == 0) bank = 1;
+    Machine.RomBankOffset = int32_t(bank * 0x4000 - 0x4000);
+}
+
+void Mbc1SetBankLow(uint8_t value) {
+    Machine.RomBankRegister = (Machine.RomBankRegister & 0x60) | value;
+    SetRomBank(uint32_t(Machine.RomBankRegister));
+}
+
+void Mbc1SetBankHigh(uint8_t value) {
+    Machine.RomBankRegister = (Machine.RomBankRegister & 0x1F) | ((value & 3) << 5);
+    SetRomBank(uint32_t(Machine.RomBankRegister));
+}
+
+void Mbc5SetBankLow(uint8_t value) {
+    Machine.RomBankRegister = (Machine.RomBankRegister & 0x100) | value;
+    SetRomBank(uint32_t(Machine.RomBankRegister));
+}
+
+void Mbc5SetBankHigh(uint8_t value) {
+    if (value & 1)
+        Machine.RomBankRegister |= 0x100;
+    else
+        Machine.RomBankRegister &= 0xFF;
+    SetRomBank(uint32_t(Machine.RomBankRegister));
+}

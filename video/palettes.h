@@ -1,0 +1,15 @@
+// The colour palettes and their precomputed display pixel values.
+#pragma once
+
+#include <cstdint>
+
+constexpr int PALETTE_SET_BG = 0;
+constexpr int PALETTE_SET_OBJ = 1;
+
+extern const uint16_t DmgShades[4];
+
+// A write to BCPD (set PALETTE_SET_BG) or OCPD (PALETTE_SET_OBJ) on the colour machine.
+void WritePaletteData(int set, uint8_t value);
+
+// A write to BGP, OBP0 or OBP1 (register address) on the monochrome machine.
+void ConvertMonoPalette(uint16_t reg, uint8_t value);

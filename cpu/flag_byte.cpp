@@ -1,0 +1,21 @@
+// Conversion between the flag byte and the processor's F byte, used only by
+// PUSH AF and POP AF. The flag byte's spare bits never reach F, and F's low
+// nibble never reaches the flag byte.
+#include "cpu/opcode.h"
+
+namespace {
+constexpr uint8_t F_Z = 0x80;
+constexpr uint8_t F_N = 0x40;
+constexpr uint8_t F_H = 0x20;
+constexpr uint8_t F_C = 0x10;
+}  // namespace
+
+uint8_t FlagsToF(uint8_t flags) {
+    return uint8_t((flags & FLAG_Z ? F_Z : 0) | (flags & FLAG_N ? F_N : 0) | (flags & FLAG_H ? F_H : 0) |
+                   (flags & FLAG_C ? F_C : 0));
+}
+
+uint8_t FlagsFromF(uint8_t f) {
+    return uint8_t((f & F_Z ? FLAG_Z : 0) | (f & F_N ? FLAG_N : 0) | (f & F_H ? FLAG_H : 0) |
+                   (f & F_C ? FLAG_C : 0));
+}

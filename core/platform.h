@@ -27,6 +27,11 @@ struct PlatformServices {
 
     // A program started a serial transfer: `value` is the byte in SB.
     void (*SerialByteSent)(uint8_t value) = nullptr;
+
+    // Reading or writing a cartridge's battery save went wrong; `message` names
+    // the file, what failed and what became of the save. May be called from the
+    // emulation thread.
+    void (*ReportSaveProblem)(const char* message) = nullptr;
 };
 
 extern PlatformServices Platform;

@@ -1,5 +1,78 @@
-// PLACEHOLDER until the video unit lands.
+// The colour palettes. Every palette entry keeps a ready display pixel value,
+// recomputed at the moment the entry changes, so the renderer turns a colour
+// number into a pixel with one read.
 #include "video/palettes.h"
+
+#include "core/machine_state.h"
+#include "memory/address_space.h"
+#include "video/pixel_format.h"
+
 const uint16_t DmgShades[4] = {0x7FFF, 0x4210, 0x2108, 0x0000};
-void WritePaletteData(int, uint8_t) {}
-void ConvertMonoPalette(uint16_t, uint8_t) {}
+
+namespace {
+
+struct PaletteSet {
+    uint16_t IndexRegister;
+    uint8_t* Ram;
+    uint8_t (*Rgb)[4][3];
+    uint32_t* PixelValues;
+};
+
+PaletteSet SetFor(int set) {
+    if (set == PALETTE_SET_OBJ)
+        return {REG_OCPS, Machine.ObjPaletteRam, Machine.ObjPaletteRgb, Machine.ObjPixelValues};
+    return {REG_BCPS, Machine.BgPaletteRam, Machine.BgPaletteRgb, Machine.BgPixelValues};
+}
+
+// Channel order inside an Rgb entry.
+constexpr int BLUE = 0;
+constexpr int GREEN = 1;
+constexpr int RED = 2;
+
+}  // namespace
+
+void WritePaletteData(int set, uint8_t value) {
+    PaletteSet target = SetFor(set);
+    uint8_t& index = Machine.MemoryImage[target.IndexRegister];
+    uint8_t s = index;
+    unsigned palette = (s >> 3) & 7;
+    unsigned colour = (s >> 1) & 3;
+    target.Ram[s & 0x3F] = value;
+
+    // Only the half of the colour just written is taken from the value; the
+    // other half stays as the channels hold it, so a single byte write shows
+    // at once with the rest of the colour as it was.
+    uint8_t* rgb = target.Rgb[palette][colour];
+    if (s & 1) {
+        rgb[BLUE] = uint8_t((value & 0x7C) << 1);
+        rgb[GREEN] = uint8_t((rgb[GREEN] & 0x3F) | ((value & 0x03) << 6));
+    } else {
+        rgb[RED] = uint8_t((value & 0x1F) << 3);
+        rgb[GREEN] = uint8_t((rgb[GREEN] & 0xC0) | ((value & 0xE0) >> 2));
+    }
+    target.PixelValues[palette * 4 + colour] = ColourToPixel(rgb[RED], rgb[GREEN], rgb[BLUE]);
+
+    if (s & 0x80) index = uint8_t(((s & 0x3F) + 1) | 0x80);
+}
+
+void ConvertMonoPalette(uint16_t reg, uint8_t value) {
+    uint16_t indexRegister = REG_BCPS;
+    uint16_t dataRegister = REG_BCPD;
+    uint8_t start = 0x80;
+    if (reg == REG_OBP0 || reg == REG_OBP1) {
+        indexRegister = REG_OCPS;
+        dataRegister = REG_OCPD;
+        start = reg == REG_OBP1 ? 0x88 : 0x80;
+    }
+
+    // The shades go in through the bus as if the cartridge had written them to
+    // the colour registers, so the colour machine's own write path does the work.
+    Machine.ColorMode = 1;
+    WriteByte(indexRegister, start);
+    for (int field = 0; field < 4; ++field) {
+        uint16_t shade = DmgShades[(value >> (2 * field)) & 3];
+        WriteByte(dataRegister, uint8_t(shade));
+        WriteByte(dataRegister, uint8_t(shade >> 8));
+    }
+    Machine.ColorMode = 0;
+}

@@ -28,6 +28,11 @@ struct PlatformServices {
     // A program started a serial transfer: `value` is the byte in SB.
     void (*SerialByteSent)(uint8_t value) = nullptr;
 
+    // Called from the emulation thread once per 70224 loop passes while the
+    // LCD is off, where no frame is presented, so that a host pacing emulated
+    // time to real time keeps its pace.
+    void (*LcdOffFrame)() = nullptr;
+
     // Reading or writing a cartridge's battery save went wrong; `message` names
     // the file, what failed and what became of the save. May be called from the
     // emulation thread.

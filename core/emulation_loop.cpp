@@ -1,8 +1,23 @@
-// PLACEHOLDER until the loop lands (PushPC is final).
+// The emulation thread's loop. One pass serves a load request, dispatches at
+// most one interrupt, runs one instruction and then advances every clock of the
+// machine by that instruction's cycles, in a fixed order the instructions rely on.
 #include "core/emulation_loop.h"
 
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "core/lcd_sequencer.h"
 #include "core/machine_state.h"
+#include "core/platform.h"
+#include "core/reset.h"
+#include "cpu/opcode.h"
 #include "memory/address_space.h"
+#include "memory/cartridge.h"
+#include "memory/io_registers.h"
+#include "video/renderer.h"
+
+void (*TraceHook)() = nullptr;
 
 void PushPC() {
     RegisterFile& r = Machine.Registers;
@@ -11,5 +26,179 @@ void PushPC() {
     --r.SP;
     WriteByte(r.SP, uint8_t(r.PC));
 }
-PassResult EmulationPass() { return PASS_STOPPED; }
-int EmulationThread(void*) { return 0; }
+
+namespace {
+
+// Cycles per TIMA step by TAC bits 0-1.
+constexpr uint32_t TIMER_PERIODS[4] = {1024, 16, 64, 256};
+
+// Serves the window thread's load request. Kept out of line: it runs once per
+// load and is the only part of a pass that allocates or touches files.
+[[gnu::noinline, gnu::cold]] void ServeLoadRequest() {
+    char path[PATH_CAPACITY];
+    LoadSharedPath(Machine.RomPath, path);  // complete: published before the flag
+    Machine.LoadPending.store(0, std::memory_order_relaxed);
+    std::string why;
+    if (!CheckCartridgeFile(path, &why)) {
+        // A refused file leaves the running machine exactly as it was.
+        if (Platform.ReportLoadFailure) Platform.ReportLoadFailure(why.c_str());
+        return;
+    }
+    ResetMachine();
+    LoadCartridge(path);
+    ResetMachine();
+    ResetMachine();
+}
+
+// The highest pending bit wins: joypad, serial, timer, LCD status, VBlank.
+inline void DispatchInterrupt() {
+    uint8_t pending = Machine.MemoryImage[REG_IF] & 0x1F;
+    if (!Machine.ImeEnabled || pending == 0) return;
+    Machine.ImeEnabled = 0;
+    if (Machine.HaltState == 1) {  // return to the byte after HALT
+        ++Machine.Registers.PC;
+        Machine.HaltState = 0;
+    }
+    PushPC();
+    int bit = 31 - __builtin_clz(pending);
+    Machine.Registers.PC = uint16_t(0x0040 + 8 * bit);
+    Machine.MemoryImage[REG_IF] &= uint8_t(~(1u << bit));
+}
+
+inline uint8_t FetchByte() { return ReadByte(Machine.Registers.PC++); }
+
+// Fetches, decodes the prefix and executes one instruction; returns its cycles
+// at the current speed.
+inline uint8_t RunInstruction() {
+    Machine.CurrentOpcode = FetchByte();
+    if (Machine.HaltState == 2) {  // HALT with interrupts off: the next byte is read twice
+        Machine.HaltState = 0;
+        --Machine.Registers.PC;
+    }
+    if (Machine.CurrentOpcode == 0xCB) Machine.CurrentOpcode = uint16_t(0x100 + FetchByte());
+    uint8_t cycles = ExecuteOpcode(Machine.CurrentOpcode);
+    // SpeedFactor is 1 or 2: a shift by 0 or 1 divides exactly.
+    return uint8_t(cycles >> (Machine.SpeedFactor >> 1));
+}
+
+inline void SwitchSpeedOnStop() {
+    if (Machine.StopRequest != 1) return;
+    Machine.StopRequest = 0;
+    uint8_t& key1 = Machine.MemoryImage[REG_KEY1];
+    if (!(key1 & 0x01)) return;
+    if (Machine.SpeedFactor == 1) {
+        Machine.SpeedFactor = 2;
+        key1 |= 0x80;
+    } else {
+        Machine.SpeedFactor = 1;
+        key1 &= 0x7F;
+    }
+}
+
+// At most one background column per pass; the surplus waits for the next passes.
+inline void AdvanceTileColumns(uint8_t cycles) {
+    if (Machine.TileColumn < 0) return;
+    Machine.TileColumnCycles += cycles;
+    if (Machine.TileColumnCycles < 8) return;
+    RenderTileColumn(Machine.MemoryImage[REG_LY], uint16_t(Machine.TileColumn));
+    ++Machine.TileColumn;
+    Machine.TileColumnCycles -= 8;
+}
+
+// DIV counts down, and the cycles beyond 256 are dropped.
+inline void AdvanceDivider(uint8_t cycles) {
+    Machine.DivCycles += cycles;
+    if (Machine.DivCycles > 255) {
+        --Machine.MemoryImage[REG_DIV];
+        Machine.DivCycles = 0;
+    }
+}
+
+inline void AdvanceVBlankDelay(uint8_t cycles) {
+    if (Machine.VBlankDelay == VBLANK_DELAY_IDLE) return;
+    Machine.VBlankDelay -= cycles;
+    if (Machine.VBlankDelay <= 0) {
+        Machine.VBlankDelay = VBLANK_DELAY_IDLE;
+        RequestInterrupt(INT_VBLANK);
+    }
+}
+
+// A delay set during this pass never takes effect in the same pass: the test
+// for 1 comes before the step from 2 to 1.
+inline void AdvanceInterruptDelays() {
+    if (Machine.EiDelay == 1) {
+        Machine.EiDelay = 0;
+        Machine.ImeEnabled = 1;
+    }
+    if (Machine.EiDelay == 2) Machine.EiDelay = 1;
+    if (Machine.DiDelay == 1) {
+        Machine.DiDelay = 0;
+        Machine.ImeEnabled = 0;
+    }
+    if (Machine.DiDelay == 2) Machine.DiDelay = 1;
+}
+
+// At most one TIMA step per pass; the surplus cycles of a step are dropped.
+inline void StepTimer() {
+    uint8_t tac = Machine.MemoryImage[REG_TAC];
+    if (!(tac & 0x04)) return;
+    if (Machine.TimerCycles >= TIMER_PERIODS[tac & 3]) {
+        Machine.TimerCycles = 0;
+        ++Machine.TimaCounter;
+    }
+    Machine.MemoryImage[REG_TIMA] = uint8_t(Machine.TimaCounter);
+    if (Machine.TimaCounter > 255) {
+        uint8_t tma = Machine.MemoryImage[REG_TMA];
+        Machine.MemoryImage[REG_TIMA] = tma;
+        Machine.TimaCounter = tma;
+        RequestInterrupt(INT_TIMER);
+    }
+}
+
+// One bit per instruction, whatever its cycles; every bit shifted in is a 1.
+inline void StepSerial() {
+    if (Machine.SerialBits == 0) return;
+    uint8_t& sb = Machine.MemoryImage[REG_SB];
+    sb = uint8_t((sb << 1) | 1);
+    if (--Machine.SerialBits == 0) {
+        Machine.MemoryImage[REG_SC] &= 0x7F;
+        RequestInterrupt(INT_SERIAL);
+    }
+}
+
+}  // namespace
+
+PassResult EmulationPass() {
+    if (Machine.Running.load(std::memory_order_relaxed) == 0) return PASS_STOPPED;
+    if (Machine.LoadPending.load(std::memory_order_acquire) == 1) ServeLoadRequest();
+    if (Machine.Paused.load(std::memory_order_relaxed) != 0) return PASS_PAUSED;
+
+    DispatchInterrupt();
+    if (TraceHook) [[unlikely]]
+        TraceHook();
+    uint8_t cycles = RunInstruction();
+    Machine.StepCycles = cycles;
+    SwitchSpeedOnStop();
+
+    AdvanceTileColumns(cycles);
+    Machine.ModeCycles = uint16_t(Machine.ModeCycles + cycles);
+    AdvanceDivider(cycles);
+    AdvanceVBlankDelay(cycles);
+    if (Machine.MemoryImage[REG_TAC] & 0x04) Machine.TimerCycles += cycles;
+    if (Machine.HaltState == 1) --Machine.Registers.PC;  // HALT runs again next pass
+    AdvanceInterruptDelays();
+    LcdSequencerPass();
+    StepTimer();
+    StepSerial();
+    return PASS_EXECUTED;
+}
+
+int EmulationThread(void*) {
+    for (;;) {
+        PassResult result = EmulationPass();
+        if (result == PASS_STOPPED) return 0;
+        // A paused machine has nothing to do until the window thread acts; a short
+        // sleep keeps it from burning a core while still answering within a millisecond.
+        if (result == PASS_PAUSED) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}

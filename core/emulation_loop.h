@@ -13,6 +13,10 @@ enum PassResult : uint8_t {
     PASS_EXECUTED,  // one instruction executed
 };
 
+// Called once per executing pass, after the interrupt dispatch and before the
+// fetch, when set (the headless runner's trace). Null costs one branch per pass.
+extern void (*TraceHook)();
+
 // One pass of the loop, steps 1-20.
 PassResult EmulationPass();
 

@@ -88,7 +88,10 @@ void LcdOffPass() {
     Machine.MemoryImage[REG_LY] = 0;
     Machine.ModeType = MODE_LCD_OFF;
     Machine.LcdOffCounter = (Machine.LcdOffCounter + 1) % LCD_OFF_FRAME_PASSES;
-    if (Machine.LcdOffCounter == 0) RequestInterrupt(INT_VBLANK);
+    if (Machine.LcdOffCounter == 0) {
+        RequestInterrupt(INT_VBLANK);
+        if (Platform.LcdOffFrame) Platform.LcdOffFrame();  // no frame is shown: tell the host
+    }
 }
 
 void EnterOamSearch(uint8_t line) {

@@ -1,0 +1,92 @@
+// zolvo-headless ROM [options]: runs a cartridge without a window, as fast as
+// the host allows. Deterministic: the same cartridge and options give the same
+// serial output, trace and frame count on every run.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "core/emulation_loop.h"
+#include "core/machine_state.h"
+#include "core/reset.h"
+#include "cpu/opcode.h"
+#include "headless/headless_platform.h"
+#include "headless/options.h"
+#include "headless/trace.h"
+#include "memory/cartridge.h"
+#include "video/pixel_format.h"
+
+namespace {
+
+constexpr double FRAMES_PER_SECOND = 59.7275;  // the console's own frame rate
+
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "zolvo-headless: %s\n", message.c_str());
+    return code;
+}
+
+bool OpenSerialOutput(const std::string& path, std::string& error) {
+    if (path.empty()) return true;
+    Run.SerialOut = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
+    if (!Run.SerialOut) error = "cannot write the serial output to \"" + path + "\"";
+    return Run.SerialOut != nullptr;
+}
+
+// The same start as the desktop program: tables, a reset without a cartridge,
+// then a load request that the first loop pass serves while the machine is paused.
+void StartMachine(const std::string& romPath) {
+    SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);  // xrgb8888, 160 pixels a line
+    BuildOpcodeTable();
+    BuildTileDecodeTable();
+    ResetMachine();
+    Machine.Paused.store(1);
+    StoreSharedPath(Machine.RomPath, romPath.c_str());
+    Machine.LoadPending.store(1, std::memory_order_release);
+}
+
+void PrintBench(uint64_t passes, double seconds) {
+    double fps = seconds > 0 ? double(Run.Frames) / seconds : 0.0;
+    std::printf("frames %llu\n", static_cast<unsigned long long>(Run.Frames));
+    std::printf("instructions %llu\n", static_cast<unsigned long long>(passes));
+    std::printf("seconds %.3f\n", seconds);
+    std::printf("fps %.1f\n", fps);
+    std::printf("speed %.2f\n", fps / FRAMES_PER_SECOND);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HeadlessOptions options;
+    std::string error;
+    switch (ParseOptions(argc, argv, options, error)) {
+    case PARSE_HELP: PrintUsage(stdout); return 0;
+    case PARSE_ERROR:
+        Fail(2, error);
+        std::fprintf(stderr, "Try 'zolvo-headless --help'.\n");
+        return 2;
+    case PARSE_RUN: break;
+    }
+    if (options.RomPath.size() >= PATH_CAPACITY) return Fail(1, "the cartridge path is too long");
+
+    // Refuse a bad cartridge before anything starts; the load pass checks it again.
+    if (!CheckCartridgeFile(options.RomPath.c_str(), &error)) return Fail(1, error);
+
+    InstallHeadlessPlatform();
+    if (!OpenSerialOutput(options.SerialPath, error)) return Fail(2, error);
+    if (!options.TracePath.empty() && !StartTrace(options.TracePath, options.TraceStart, error)) return Fail(2, error);
+    StartMachine(options.RomPath);
+
+    auto start = std::chrono::steady_clock::now();
+    uint64_t passes = 0;
+    while (Run.Frames < options.Frames && passes < options.MaxPasses) {
+        // Only the first pass can come back paused: the load it served was refused.
+        if (EmulationPass() == PASS_PAUSED) return Fail(1, Run.LoadFailure);
+        ++passes;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    StopTrace();
+    if (Run.SerialOut && Run.SerialOut != stdout) std::fclose(Run.SerialOut);
+    if (options.Bench) PrintBench(passes, seconds);
+    FreeOpcodeTable();
+    return 0;
+}

@@ -1,0 +1,118 @@
+#include "headless/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool ParseCount(const char* text, uint64_t& out, std::string& error, const char* option) {
+    if (text[0] < '0' || text[0] > '9') {
+        error = std::string(option) + " needs a whole number, not \"" + text + "\"";
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0') {
+        error = std::string(option) + " needs a whole number, not \"" + text + "\"";
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+struct OptionSpec {
+    const char* Name;
+    const char* ValueName;  // null for an option without a value
+    const char* Help;
+    bool (*Apply)(HeadlessOptions& options, const char* value, std::string& error);
+};
+
+// One row per option; the usage text is built from this table.
+const OptionSpec OPTIONS[] = {
+    {"--frames", "N", "run until N frames were shown (LCD off: one per 70224 passes); default 600",
+     [](HeadlessOptions& o, const char* v, std::string& e) { return ParseCount(v, o.Frames, e, "--frames"); }},
+    {"--max-passes", "N", "stop after N loop passes, whatever the frame count",
+     [](HeadlessOptions& o, const char* v, std::string& e) { return ParseCount(v, o.MaxPasses, e, "--max-passes"); }},
+    {"--serial", "FILE", "write every byte the cartridge sends over the serial port to FILE (- = stdout)",
+     [](HeadlessOptions& o, const char* v, std::string&) {
+         o.SerialPath = v;
+         return true;
+     }},
+    {"--trace", "FILE", "write one line of processor state per executed instruction to FILE (- = stdout)",
+     [](HeadlessOptions& o, const char* v, std::string&) {
+         o.TracePath = v;
+         return true;
+     }},
+    {"--trace-start", "N", "leave out the first N trace lines",
+     [](HeadlessOptions& o, const char* v, std::string& e) { return ParseCount(v, o.TraceStart, e, "--trace-start"); }},
+    {"--bench", nullptr, "print frames, instructions, seconds, fps and speed at the end",
+     [](HeadlessOptions& o, const char*, std::string&) {
+         o.Bench = true;
+         return true;
+     }},
+};
+
+const OptionSpec* FindOption(const std::string& name) {
+    for (const OptionSpec& spec : OPTIONS)
+        if (name == spec.Name) return &spec;
+    return nullptr;
+}
+
+}  // namespace
+
+ParseResult ParseOptions(int argc, const char* const* argv, HeadlessOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return PARSE_HELP;
+        if (arg.size() < 2 || arg[0] != '-' || arg == "-") {
+            if (!options.RomPath.empty()) {
+                error = "only one cartridge can be run, but \"" + options.RomPath + "\" and \"" + arg + "\" were given";
+                return PARSE_ERROR;
+            }
+            options.RomPath = arg;
+            continue;
+        }
+        // "--name=value" and "--name value" are both accepted.
+        std::string name = arg;
+        const char* value = nullptr;
+        size_t equals = arg.find('=');
+        if (equals != std::string::npos) {
+            name = arg.substr(0, equals);
+            value = argv[i] + equals + 1;
+        }
+        const OptionSpec* spec = FindOption(name);
+        if (!spec) {
+            error = "unknown option \"" + name + "\"";
+            return PARSE_ERROR;
+        }
+        if (spec->ValueName && !value) {
+            if (i + 1 >= argc) {
+                error = name + " needs a value (" + spec->ValueName + ")";
+                return PARSE_ERROR;
+            }
+            value = argv[++i];
+        } else if (!spec->ValueName && value) {
+            error = name + " takes no value";
+            return PARSE_ERROR;
+        }
+        if (!spec->Apply(options, value, error)) return PARSE_ERROR;
+    }
+    if (options.RomPath.empty()) {
+        error = "no cartridge was given";
+        return PARSE_ERROR;
+    }
+    return PARSE_RUN;
+}
+
+void PrintUsage(FILE* out) {
+    std::fprintf(out, "usage: zolvo-headless ROM [options]\n\n"
+                      "Runs the cartridge ROM without a window, as fast as the host allows.\n\n"
+                      "options:\n");
+    for (const OptionSpec& spec : OPTIONS) {
+        std::string left = std::string(spec.Name) + (spec.ValueName ? std::string(" ") + spec.ValueName : "");
+        std::fprintf(out, "  %-20s %s\n", left.c_str(), spec.Help);
+    }
+    std::fprintf(out, "  %-20s %s\n", "--help", "show this text");
+}

@@ -1,0 +1,27 @@
+// Command-line options of zolvo-headless. To add an option: a field here, one
+// row in the table in options.cpp, and its use where the run needs it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct HeadlessOptions {
+    std::string RomPath;
+    uint64_t Frames = 600;               // run until this many frames were counted
+    uint64_t MaxPasses = UINT64_MAX;     // and never more loop passes than this
+    std::string SerialPath;              // empty: off; "-": standard output
+    std::string TracePath;               // empty: off; "-": standard output
+    uint64_t TraceStart = 0;             // trace lines to skip
+    bool Bench = false;
+};
+
+enum ParseResult {
+    PARSE_RUN,    // options valid: run
+    PARSE_HELP,   // --help was given: print the usage and stop
+    PARSE_ERROR,  // `error` says what is wrong
+};
+
+ParseResult ParseOptions(int argc, const char* const* argv, HeadlessOptions& options, std::string& error);
+
+void PrintUsage(FILE* out);

@@ -1,0 +1,52 @@
+// Battery-backed cartridge RAM kept in a file beside the cartridge, so that a
+// game's saved progress survives loading another cartridge and ending the
+// program.
+//
+// The running cartridge's save goes through three calls on one thread at a
+// time: StartBatterySave once the cartridge is loaded and reset,
+// MaybeWriteBatterySave from the frame presentation while it runs, and
+// FinishBatterySave before another cartridge is loaded or at program end
+// (after the emulation thread has ended). Problems go to
+// Platform.ReportSaveProblem.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Off for hosts that must not touch the disk (e.g. `zolvo-headless --no-save`):
+// StartBatterySave then leaves every cartridge without a save.
+extern bool BatterySavesEnabled;
+
+// Test hook: when set, a write stops right after the temporary file is written
+// and synced, as if the program died before renaming it over the save.
+extern bool BatterySaveStopBeforeRename;
+
+// The clock of the once-a-second check, in milliseconds of host time; a
+// steady clock unless a test puts its own here.
+extern int64_t (*BatterySaveClock)();
+
+// True for the cartridge type codes (header byte 0x147) that carry a battery.
+bool CartridgeHasBattery(uint8_t typeCode);
+
+// Bytes of battery RAM of the loaded cartridge (0: nothing to keep).
+size_t BatteryRamSize();
+
+// Where the loaded cartridge's battery RAM lives, in address order.
+uint8_t* BatteryRamBytes();
+
+// The save file of a cartridge file: its extension replaced by ".sav", or
+// ".sav" appended when the name has none.
+std::string BatterySavePath(const std::string& romPath);
+
+// Takes on the cartridge just loaded from `romPath`: if it has battery RAM,
+// reads its save file into that RAM. Call after the load's last reset.
+void StartBatterySave(const char* romPath);
+
+// Writes the save if the RAM changed and about a second has passed since the
+// last check. Called once per presented frame; cheap when nothing changed.
+void MaybeWriteBatterySave();
+
+// Writes the save if the RAM changed since it was last written or read, then
+// lets go of the cartridge. Call before the next load and at program end.
+void FinishBatterySave();

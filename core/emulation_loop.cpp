@@ -13,6 +13,7 @@
 #include "core/reset.h"
 #include "cpu/opcode.h"
 #include "memory/address_space.h"
+#include "memory/battery_save.h"
 #include "memory/cartridge.h"
 #include "memory/io_registers.h"
 #include "video/renderer.h"
@@ -44,10 +45,17 @@ constexpr uint32_t TIMER_PERIODS[4] = {1024, 16, 64, 256};
         if (Platform.ReportLoadFailure) Platform.ReportLoadFailure(why.c_str());
         return;
     }
+    // The running cartridge's battery RAM is written before the resets clear it,
+    // and the new cartridge's is read after them.
+    FinishBatterySave();
+    const uint8_t* previousRom = Machine.RomImage;
     ResetMachine();
     LoadCartridge(path);
     ResetMachine();
     ResetMachine();
+    // A load that failed after the check kept the old ROM: it gets no save, so
+    // that the new file's save is never given to the old cartridge.
+    if (Machine.RomImage != previousRom) StartBatterySave(path);
 }
 
 // The highest pending bit wins: joypad, serial, timer, LCD status, VBlank.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/platform.h"
+#include "memory/battery_save.h"
 
 HeadlessRun Run;
 
@@ -19,7 +20,10 @@ void CountFrame(bool presented) {
     for (int i = 0; i < FrameActionCount; ++i) FrameActions[i](presented);
 }
 
-void PresentFrame(void*) { CountFrame(true); }
+void PresentFrame(void*) {
+    CountFrame(true);
+    MaybeWriteBatterySave();
+}
 void LcdOffFrame() { CountFrame(false); }
 
 // Flushed at once, so that a crash of the run keeps every byte sent before it.
@@ -30,6 +34,8 @@ void SerialByteSent(uint8_t value) {
 }
 
 void ReportLoadFailure(const char* message) { Run.LoadFailure = message; }
+
+void ReportSaveProblem(const char* message) { std::fprintf(stderr, "zolvo-headless: %s\n", message); }
 
 bool GetCurrentDirectory(char* out, size_t capacity) { return getcwd(out, capacity) != nullptr; }
 
@@ -46,4 +52,5 @@ void InstallHeadlessPlatform() {
     Platform.LcdOffFrame = LcdOffFrame;
     Platform.ReportLoadFailure = ReportLoadFailure;
     Platform.SerialByteSent = SerialByteSent;
+    Platform.ReportSaveProblem = ReportSaveProblem;
 }

@@ -12,6 +12,7 @@
 #include "headless/headless_platform.h"
 #include "headless/options.h"
 #include "headless/trace.h"
+#include "memory/battery_save.h"
 #include "memory/cartridge.h"
 #include "video/pixel_format.h"
 
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     InstallHeadlessPlatform();
     if (!OpenSerialOutput(options.SerialPath, error)) return Fail(2, error);
     if (!options.TracePath.empty() && !StartTrace(options.TracePath, options.TraceStart, error)) return Fail(2, error);
+    BatterySavesEnabled = !options.NoSave;
     StartMachine(options.RomPath);
 
     auto start = std::chrono::steady_clock::now();
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
         ++passes;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    FinishBatterySave();  // the run is over: keep what the game saved
 
     StopTrace();
     if (Run.SerialOut && Run.SerialOut != stdout) std::fclose(Run.SerialOut);

@@ -52,6 +52,11 @@ const OptionSpec OPTIONS[] = {
          o.Bench = true;
          return true;
      }},
+    {"--no-save", nullptr, "neither read nor write the cartridge's battery save (.sav beside the ROM)",
+     [](HeadlessOptions& o, const char*, std::string&) {
+         o.NoSave = true;
+         return true;
+     }},
 };
 
 const OptionSpec* FindOption(const std::string& name) {

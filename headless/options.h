@@ -14,6 +14,7 @@ struct HeadlessOptions {
     std::string TracePath;               // empty: off; "-": standard output
     uint64_t TraceStart = 0;             // trace lines to skip
     bool Bench = false;
+    bool NoSave = false;                 // leave battery saves alone
 };
 
 enum ParseResult {

@@ -11,11 +11,15 @@
 #include <iterator>
 #include <optional>
 
+#include "core/emulation_loop.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
+#include "core/reset.h"
+#include "cpu/opcode.h"
 #include "memory/address_space.h"
 #include "memory/cartridge.h"
 #include "support/test_support.h"
+#include "video/pixel_format.h"
 
 namespace fs = std::filesystem;
 
@@ -371,3 +375,63 @@ TEST_F(BatterySave, ACrashBeforeTheRenameLeavesTheOldSave) {
 }
 
 }  // namespace
+
+namespace {
+
+// One start of the program as the hosts do it: a paused machine, a load
+// request served by the loop, passes until the cartridge reports its count.
+// Returns the serial bytes sent.
+std::vector<uint8_t> StartAndRun(const std::string& romPath) {
+    Recorded.SerialBytes.clear();
+    StoreSharedPath(Machine.RomPath, romPath.c_str());
+    Machine.LoadPending.store(1, std::memory_order_release);
+    for (int pass = 0; pass < 100000 && Recorded.SerialBytes.empty(); ++pass) EmulationPass();
+    return Recorded.SerialBytes;
+}
+
+void FreshProgram() {
+    FreshMachine();
+    Platform.ReportSaveProblem = RecordSaveProblem;
+    if (Machine.OpcodeTable[0] == nullptr) BuildOpcodeTable();
+    SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
+    ResetMachine();
+    Machine.Paused.store(1);
+}
+
+using Bytes = std::vector<uint8_t>;
+
+}  // namespace
+
+// Our boot-counting cartridge counts 1, 2, 3 over three starts: the count is
+// written when another cartridge is loaded and at program end, and read back
+// by the next load.
+TEST_F(BatterySave, TheBootCounterCountsAcrossLoadsAndStarts) {
+    std::string rom = TempDir() + "/boots.gb";
+    fs::copy_file(TestRomPath("battery_boots"), rom);
+
+    FreshProgram();
+    EXPECT_EQ(StartAndRun(rom), Bytes{1});
+    EXPECT_EQ(StartAndRun(rom), Bytes{2}) << "saved before the next load's resets";
+    FinishBatterySave();  // program end
+    FreshProgram();
+    EXPECT_EQ(StartAndRun(rom), Bytes{3});
+    FinishBatterySave();
+
+    auto file = ReadWholeFile(TempDir() + "/boots.sav");
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->size(), 8192u);
+    EXPECT_EQ((*file)[0], 3);
+    EXPECT_EQ((*file)[1], 'Z');
+    EXPECT_EQ((*file)[2], 'B');
+    EXPECT_TRUE(SaveReports.empty());
+}
+
+TEST_F(BatterySave, TheCounterWithoutBatteryStartsOverAndLeavesNoFile) {
+    std::string rom = TempDir() + "/none.gb";
+    fs::copy_file(TestRomPath("battery_none"), rom);
+    FreshProgram();
+    EXPECT_EQ(StartAndRun(rom), Bytes{1});
+    EXPECT_EQ(StartAndRun(rom), Bytes{1});
+    FinishBatterySave();
+    EXPECT_FALSE(fs::exists(TempDir() + "/none.sav"));
+}

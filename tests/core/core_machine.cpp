@@ -1,0 +1,61 @@
+#include "core/core_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/emulation_loop.h"
+#include "core/machine_state.h"
+#include "core/reset.h"
+#include "cpu/opcode.h"
+#include "memory/cartridge.h"
+#include "support/test_support.h"
+#include "video/pixel_format.h"
+
+namespace core_tests {
+
+namespace {
+void PrepareMachine() {
+    FreshMachine();
+    // FreshMachine keeps the table's pointers, so one build serves every test.
+    if (Machine.OpcodeTable[0] == nullptr) BuildOpcodeTable();
+}
+}  // namespace
+
+void StartProgram(const std::vector<uint8_t>& code, uint8_t colourFlag) {
+    // Longer code would run into the header at 0x0134.
+    EXPECT_LE(code.size(), 0x34u);
+    PrepareMachine();
+    std::vector<uint8_t> image = MakeRomImage(2, 0x00, 0x00, 0x00, "CORETEST", colourFlag);
+    std::fill(image.begin() + 0x4000, image.end(), 0x00);
+    std::copy(code.begin(), code.end(), image.begin() + 0x100);
+    ResetMachine();
+    LoadCartridgeImage(image.data(), image.size());
+    ResetMachine();
+    ResetMachine();
+}
+
+void RunPasses(int count) {
+    for (int i = 0; i < count; ++i) EmulationPass();
+}
+
+std::string RunTestRom(const std::string& name, long maxPasses) {
+    PrepareMachine();
+    SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
+    BuildTileDecodeTable();
+    ResetMachine();
+    Machine.Paused.store(1);
+    StoreSharedPath(Machine.RomPath, TestRomPath(name).c_str());
+    Machine.LoadPending.store(1, std::memory_order_release);
+    std::string text;
+    for (long i = 0; i < maxPasses; ++i) {
+        EmulationPass();
+        if (Recorded.SerialBytes.size() != text.size()) {
+            text.assign(Recorded.SerialBytes.begin(), Recorded.SerialBytes.end());
+            if (text.size() >= 5 && text.compare(text.size() - 5, 5, "DONE\n") == 0) break;
+        }
+    }
+    return text;
+}
+
+}  // namespace core_tests

@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/emulation_loop.h"
 #include "core/machine_state.h"
 #include "core/reset.h"
 #include "cpu/opcode.h"
 #include "headless/headless_platform.h"
+#include "headless/keys_script.h"
 #include "headless/options.h"
 #include "headless/trace.h"
 #include "memory/battery_save.h"
@@ -76,6 +78,11 @@ int main(int argc, char** argv) {
     if (!options.TracePath.empty() && !StartTrace(options.TracePath, options.TraceStart, error)) return Fail(2, error);
     BatterySavesEnabled = !options.NoSave;
     StartMachine(options.RomPath);
+    if (!options.Keys.empty()) {
+        std::vector<KeyEvent> keys;
+        ParseKeyScript(options.Keys, keys, error);  // already checked with the options
+        StartKeyScript(std::move(keys));
+    }
 
     auto start = std::chrono::steady_clock::now();
     uint64_t passes = 0;

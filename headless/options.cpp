@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "headless/keys_script.h"
 
 namespace {
 
@@ -56,6 +59,12 @@ const OptionSpec OPTIONS[] = {
      [](HeadlessOptions& o, const char*, std::string&) {
          o.NoSave = true;
          return true;
+     }},
+    {"--keys", "SCRIPT", "press and release buttons by frame, e.g. \"30:+right 90:-right 100:+a 102:-a\"",
+     [](HeadlessOptions& o, const char* v, std::string& e) {
+         std::vector<KeyEvent> events;
+         o.Keys = v;
+         return ParseKeyScript(v, events, e);
      }},
 };
 

@@ -15,6 +15,7 @@ struct HeadlessOptions {
     uint64_t TraceStart = 0;             // trace lines to skip
     bool Bench = false;
     bool NoSave = false;                 // leave battery saves alone
+    std::string Keys;                    // scripted joypad events (headless/keys_script.h)
 };
 
 enum ParseResult {

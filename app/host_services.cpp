@@ -1,0 +1,77 @@
+// Platform services of the desktop program. The emulation thread calls them;
+// anything that touches a widget is posted to the window thread, so the
+// emulation thread never waits for it (the window thread may be joining it).
+#include "app/host_services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMessageBox>
+
+#include <cstring>
+#include <unistd.h>
+
+#include "app/frame_pacer.h"
+#include "app/main_window.h"
+#include "app/presenter.h"
+#include "core/machine_state.h"
+#include "core/platform.h"
+
+namespace {
+
+constexpr const char* PROGRAM_NAME = "Zolvo";
+
+// Folder of the last chosen file; empty until a file is chosen. Written by the
+// window thread before it raises LoadPending, read by the load afterwards.
+SharedPath ChosenFolder;
+
+void ShowQtMessageBox(QWidget* owner, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+}  // namespace
+
+void (*ShowMessageBox)(QWidget* owner, const QString& caption, const QString& text) = ShowQtMessageBox;
+
+void PostCaption(const char* text) {
+    // The title's bytes come straight from the cartridge header.
+    QString caption = QString::fromLatin1(text);
+    QMainWindow* window = AppWindow;
+    if (!window) return;
+    QMetaObject::invokeMethod(window, [window, caption] { window->setWindowTitle(caption); }, Qt::QueuedConnection);
+}
+
+bool CopyChosenFolder(char* out, size_t capacity) {
+    char folder[PATH_CAPACITY];
+    LoadSharedPath(ChosenFolder, folder);
+    if (folder[0] == '\0' && !getcwd(folder, sizeof folder)) return false;
+    size_t length = std::strlen(folder);
+    if (length + 1 > capacity) return false;
+    std::memcpy(out, folder, length + 1);
+    return true;
+}
+
+void PostLoadFailure(const char* message) {
+    QString text = QString::fromLocal8Bit(message);
+    QMainWindow* window = AppWindow;
+    if (!window) return;
+    QMetaObject::invokeMethod(
+        window, [window, text] { ShowMessageBox(window, QString::fromLatin1(PROGRAM_NAME), text); },
+        Qt::QueuedConnection);
+}
+
+void RememberChosenFolder(const QString& filePath) {
+    QByteArray folder = QFile::encodeName(QFileInfo(filePath).absolutePath());
+    StoreSharedPath(ChosenFolder, folder.constData());
+}
+
+void InstallHostServices() {
+    Platform.SetCaption = PostCaption;
+    Platform.GetCurrentDirectory = CopyChosenFolder;
+    Platform.PresentFrame = PresentFrame;
+    Platform.ReportLoadFailure = PostLoadFailure;
+    Platform.LcdOffFrame = PaceNextFrame;
+    Platform.ReportSaveProblem = PostLoadFailure;  // the same message box, posted
+}

@@ -1,0 +1,28 @@
+// The menu bar "menu1": its popups, items, states and command identifiers.
+#pragma once
+
+class QMenuBar;
+
+// Command identifiers carried by the menu items (QAction::data()).
+constexpr int CMD_LOAD_ROM = 40001;
+constexpr int CMD_EXIT = 40006;
+constexpr int CMD_SIZE_1X = 40022;
+constexpr int CMD_SIZE_2X = 40023;
+constexpr int CMD_SIZE_3X = 40024;
+constexpr int CMD_SIZE_4X = 40025;
+constexpr int CMD_SOUND_ON = 40033;
+constexpr int CMD_SOUND_OFF = 40034;
+constexpr int CMD_SOUND_MONO = 40036;
+constexpr int CMD_SOUND_STEREO = 40037;
+constexpr int CMD_ABOUT = 40038;
+constexpr int CMD_RATE_8000 = 40039;
+constexpr int CMD_RATE_11025 = 40040;
+constexpr int CMD_RATE_22050 = 40041;
+constexpr int CMD_RATE_44100 = 40042;
+constexpr int CMD_FULLSCREEN = 40043;
+
+// Text of the About item: the program, its authors and the year.
+constexpr const char* ABOUT_TEXT = "Zolvo by the Zolvo developers, 2026";
+
+// Fills `bar` with the four popups; every item's trigger goes to OnCommand.
+void BuildMainMenu(QMenuBar* bar);

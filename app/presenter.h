@@ -1,0 +1,48 @@
+// The presenter: fixes the display pixel format at start-up and shows each
+// frame, stretched over the picture widget with sharp pixels.
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+
+class QWidget;
+
+// A display pixel format the presenter offers, by screen depth.
+struct DisplayFormat {
+    uint32_t BitsPerPixel;
+    uint32_t RedMask, GreenMask, BlueMask;
+    QImage::Format ImageFormat;  // the same layout, so frames need no conversion
+};
+
+// The format for a screen depth: 16 -> 5-6-5, 15 -> 5-5-5, 24 or 32 ->
+// 8-8-8 in 4 bytes. False for depths the presenter has no format for.
+bool DisplayFormatForDepth(int depth, DisplayFormat* format);
+
+// Sets the presenter up for the primary screen and announces the display
+// format (SetDisplayFormat). Reports a failure through ReportDDrawError.
+void InitDirectDraw();
+// The same for a given depth; returns the failed step's text, or null.
+const char* SetUpPresenter(int depth);
+
+// The widget that frames are shown in (set before the emulation thread starts).
+void SetPresentTarget(QWidget* widget);
+
+// Emulation thread: waits for the frame's due time, copies FrameBuffer into
+// the presenter's own image and asks the target to repaint. Never waits for
+// the window thread.
+void PresentFrame(void* mainWindow);
+
+// Window thread: paints the newest presented frame over the whole widget;
+// nothing (the background stays) before the first frame.
+void PaintPicture(QWidget* widget);
+
+// Frees the images; harmless before set-up, after a failed one, or twice.
+void ReleaseDirectDraw();
+
+// Shows `text` in a message box captioned "DDraw error", releases the
+// presenter and closes `owner`, which ends the program. Returns `code`.
+int ReportDDrawError(QWidget* owner, int code, const char* text);
+
+// Whether the presenter holds a frame ready to paint (window thread).
+bool HasPresentedFrame();

@@ -1,0 +1,34 @@
+// The entry point's work, in order: the window with everything the machine
+// needs, shown; the event loop until the window is closed; the program end.
+#include "app/program.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+
+#include <string>
+
+#include "app/host_services.h"
+#include "app/main_window.h"
+#include "app/rom_dialog.h"
+#include "memory/cartridge.h"
+
+bool LoadStartupCartridge(const char* path) {
+    std::string why;
+    if (!CheckCartridgeFile(path, &why)) {
+        ShowMessageBox(AppWindow, QStringLiteral("Zolvo"), QString::fromLocal8Bit(why.c_str()));
+        return false;
+    }
+    return SubmitRomFile(QFile::decodeName(path));
+}
+
+int RunProgram(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zolvo"));
+    CreateMainWindow();
+    AppWindow->show();
+    if (argc > 1) LoadStartupCartridge(argv[1]);
+    int exitCode = QApplication::exec();
+    EndProgram();
+    return exitCode;
+}

@@ -1,0 +1,23 @@
+// Choosing a cartridge file and handing it to the emulation thread.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The file filter of the open-file dialog.
+constexpr const char* ROM_FILE_FILTER = "GB Carts (*.gb *.gbc)";
+
+// The modal open-file dialog: returns the chosen file, or an empty string when
+// cancelled. Replaceable so that tests can answer in its place.
+extern QString (*ChooseRomFileDialog)(QWidget* owner, const QString& folder, const QString& filter);
+
+// Load Rom: shows the dialog in RomDirectory. A chosen file that the load
+// would refuse is reported in a message box and treated as a cancel; a
+// loadable one is handed over (SubmitRomFile). A cancel clears Paused.
+void ChooseRomFile(QWidget* owner);
+
+// Hands `path` to the emulation thread: waits until no earlier load is still
+// pending, stores RomPath and raises LoadPending. False (nothing changed) if
+// the path does not fit into RomPath.
+bool SubmitRomFile(const QString& path);

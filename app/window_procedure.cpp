@@ -1,0 +1,125 @@
+// Event handling of the main window.
+#include "app/window_procedure.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/frame_pacer.h"
+#include "app/main_menu.h"
+#include "app/main_window.h"
+#include "app/presenter.h"
+#include "app/rom_dialog.h"
+#include "core/machine_state.h"
+
+namespace {
+
+struct JoypadBinding {
+    int Key;     // Qt key code
+    int Button;  // index into JoypadKeys
+};
+
+constexpr JoypadBinding JOYPAD_BINDINGS[] = {
+    {Qt::Key_Left, KEY_LEFT}, {Qt::Key_Up, KEY_UP},    {Qt::Key_Right, KEY_RIGHT}, {Qt::Key_Down, KEY_DOWN},
+    {Qt::Key_A, KEY_START},   {Qt::Key_S, KEY_SELECT}, {Qt::Key_X, KEY_A},         {Qt::Key_Z, KEY_B},
+};
+
+// Sets the button bound to `key` (0 pressed, 1 released); false if none is.
+bool SetJoypadButton(int key, uint8_t state) {
+    for (const JoypadBinding& binding : JOYPAD_BINDINGS)
+        if (binding.Key == key) {
+            Machine.JoypadKeys[binding.Button].store(state, std::memory_order_relaxed);
+            return true;
+        }
+    return false;
+}
+
+// Keys of the window itself: not those of the menus, which navigate with them,
+// nor those of dialogs and message boxes, which are windows of their own.
+bool IsWindowKeyTarget(QObject* target) {
+    auto* widget = qobject_cast<QWidget*>(target);
+    if (!widget || !AppWindow || widget->window() != AppWindow) return false;
+    return !qobject_cast<QMenuBar*>(widget) && !qobject_cast<QMenu*>(widget);
+}
+
+// Alt and Alt+key are the system's (menu mnemonics), as system keys never
+// reach the key table.
+bool IsSystemKey(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Alt || (key->type() == QEvent::KeyPress && (key->modifiers() & Qt::AltModifier));
+}
+
+bool HandleKeyEvent(QObject* target, QKeyEvent* key) {
+    if (!IsWindowKeyTarget(target) || IsSystemKey(key)) return false;
+    if (key->type() == QEvent::KeyPress)
+        HandleKeyDown(key->key());
+    else
+        HandleKeyUp(key->key(), key->isAutoRepeat());
+    return true;  // every other key is swallowed too: nothing else acts on keys
+}
+
+}  // namespace
+
+void HandleKeyDown(int key) {
+    if (SetJoypadButton(key, 0)) return;
+    switch (key) {
+    case Qt::Key_Escape:
+        PostWindowDestroy();
+        break;
+    case Qt::Key_P:
+        Machine.Paused.store(Machine.Paused.load() ? 0 : 1);
+        break;
+    case Qt::Key_Tab:
+        SetUnthrottled(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void HandleKeyUp(int key, bool autoRepeat) {
+    // While a key is held the platform inserts release/press pairs; the button
+    // stays pressed until the real release.
+    if (autoRepeat) return;
+    if (SetJoypadButton(key, 1)) return;
+    if (key == Qt::Key_Tab) SetUnthrottled(false);
+}
+
+void OnCommand(int id) {
+    switch (id) {
+    case CMD_LOAD_ROM:
+        ChooseRomFile(AppWindow);
+        break;
+    case CMD_EXIT:
+        PostWindowDestroy();
+        break;
+    case CMD_SIZE_1X:
+    case CMD_SIZE_2X:
+    case CMD_SIZE_3X:
+    case CMD_SIZE_4X:
+        SetClientScale(id - CMD_SIZE_1X + 1);
+        break;
+    default:
+        break;
+    }
+}
+
+bool MainWndProc(QObject* target, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return HandleKeyEvent(target, static_cast<QKeyEvent*>(event));
+    case QEvent::Paint:
+        if (target != PictureWidget || !PictureWidget) return false;
+        PaintPicture(PictureWidget);
+        return true;
+    case QEvent::Close:
+        // Every way of closing (Escape, Exit, the close box, the window
+        // manager) arrives here; the message loop then ends and EndProgram runs.
+        if (target == AppWindow) PostQuit();
+        return false;
+    default:
+        return false;
+    }
+}

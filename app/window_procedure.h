@@ -1,0 +1,27 @@
+// The main window's event handling, message by message: keys, menu commands,
+// painting of the picture and the close that ends the program.
+#pragma once
+
+#include <QObject>
+
+class QEvent;
+
+// Handles one event sent to `target`; returns true when it was consumed.
+// Sees the events of every object of the application (see WindowEventFilter).
+bool MainWndProc(QObject* target, QEvent* event);
+
+// A menu command by its identifier (main_menu.h). Unknown ids do nothing.
+void OnCommand(int id);
+
+// The keyboard table, by Qt key code. Every key-down counts, auto-repeats
+// included; auto-repeated key-ups (the platform's, while the key is held) do not.
+void HandleKeyDown(int key);
+void HandleKeyUp(int key, bool autoRepeat);
+
+// Qt delivers events to objects, not to one procedure: this filter, installed
+// on the application, hands every event to MainWndProc first, so keys reach it
+// whichever widget of the window has the focus.
+class WindowEventFilter : public QObject {
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override { return MainWndProc(target, event); }
+};

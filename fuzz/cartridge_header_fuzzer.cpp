@@ -1,0 +1,94 @@
+// Drives the cartridge file check and the header decoding alone, and checks
+// that what they leave describes one consistent cartridge.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/machine_state.h"
+#include "core/platform.h"
+#include "memory/battery_save.h"
+#include "memory/cartridge.h"
+
+namespace {
+
+// A failed expectation is a finding: stop with a message the fuzzer shows.
+void Expect(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "broken: %s\n", what);
+    std::abort();
+}
+
+bool KnownBankCount(uint32_t banks) {
+    for (uint32_t known : {2u, 4u, 8u, 16u, 32u, 64u, 128u, 256u, 72u, 80u, 96u})
+        if (banks == known) return true;
+    return false;
+}
+
+// In memory when possible: rewriting a file on a disk file system every input
+// waits for the disk (a truncated file is flushed when it is closed).
+std::string InputFile() {
+    static std::string path = [] {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s/zolvo-fuzz-header-XXXXXX",
+                      access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+        int fd = mkstemp(name);
+        Expect(fd >= 0, "a temporary file can be made");
+        close(fd);
+        static std::string made = name;
+        std::atexit([] { unlink(made.c_str()); });
+        return made;
+    }();
+    return path;
+}
+
+// The file check must agree with the check of the same bytes in memory.
+void CheckThroughAFile(const uint8_t* data, size_t size, bool imageAccepted) {
+    const std::string& path = InputFile();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    Expect(file != nullptr, "the temporary file opens");
+    if (size) std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    std::string why;
+    bool fileAccepted = CheckCartridgeFile(path.c_str(), &why);
+    Expect(fileAccepted == imageAccepted, "file and image checks agree");
+    Expect(fileAccepted == why.empty(), "a refusal says why, an acceptance does not");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // No cartridge before each input, so that the header alone decides.
+    FreeRomImage();
+    Machine.CartType = 0;
+    Machine.RomBankCount = 0;
+    Machine.RamBankCount = 0;
+
+    std::string why;
+    bool accepted = CheckCartridgeImage(data, size, "input", &why);
+    CheckThroughAFile(data, size, accepted);
+    if (!accepted) return 0;
+
+    LoadCartridgeImage(data, size);
+    Expect(Machine.RomImage != nullptr, "an accepted image loads");
+    Expect(KnownBankCount(Machine.RomBankCount), "the ROM bank count is one of the table's");
+    Expect(Machine.CartType >= 0 && Machine.CartType <= 5, "the cartridge kind is known");
+    Expect(Machine.RamBankCount == 0 || Machine.RamBankCount == 1 || Machine.RamBankCount == 4 ||
+               Machine.RamBankCount == 16,
+           "the RAM bank count is one of the table's");
+    Expect(std::strlen(Machine.CartTitle) <= 16, "the title has at most 16 characters");
+    Expect(std::strncmp(Machine.CaptionText, "Mirt - ", 7) == 0, "the caption starts with \"Mirt - \"");
+    Expect(BatteryRamSize() <= sizeof Machine.CartRam, "battery RAM fits in CartRam");
+    size_t tail = size < ROM_BANK_SIZE * Machine.RomBankCount ? size : ROM_BANK_SIZE * Machine.RomBankCount;
+    Expect(std::memcmp(Machine.RomImage, data, tail) == 0, "RomImage starts with the file's bytes");
+
+    std::string name(reinterpret_cast<const char*>(data), size < 64 ? size : 64);
+    name = name.substr(0, name.find('\0'));
+    std::string save = BatterySavePath(name);
+    Expect(save.size() >= 4 && save.compare(save.size() - 4, 4, ".sav") == 0, "a save path ends in .sav");
+    return 0;
+}

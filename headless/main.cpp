@@ -10,6 +10,7 @@
 #include "core/machine_state.h"
 #include "core/reset.h"
 #include "cpu/opcode.h"
+#include "headless/frame_output.h"
 #include "headless/headless_platform.h"
 #include "headless/keys_script.h"
 #include "headless/options.h"
@@ -36,8 +37,8 @@ bool OpenSerialOutput(const std::string& path, std::string& error) {
 
 // The same start as the desktop program: tables, a reset without a cartridge,
 // then a load request that the first loop pass serves while the machine is paused.
-void StartMachine(const std::string& romPath) {
-    SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);  // xrgb8888, 160 pixels a line
+void StartMachine(const std::string& romPath, const PixelFormatChoice& format) {
+    UsePixelFormat(format);  // palette writes compute display values from the first reset on
     BuildOpcodeTable();
     BuildTileDecodeTable();
     ResetMachine();
@@ -77,7 +78,8 @@ int main(int argc, char** argv) {
     if (!OpenSerialOutput(options.SerialPath, error)) return Fail(2, error);
     if (!options.TracePath.empty() && !StartTrace(options.TracePath, options.TraceStart, error)) return Fail(2, error);
     BatterySavesEnabled = !options.NoSave;
-    StartMachine(options.RomPath);
+    if (!options.ScreenshotPath.empty() || options.FrameHash) AddFrameAction(KeepPresentedFrame);
+    StartMachine(options.RomPath, *FindPixelFormat(options.PixelFormat));
     if (!options.Keys.empty()) {
         std::vector<KeyEvent> keys;
         ParseKeyScript(options.Keys, keys, error);  // already checked with the options
@@ -97,6 +99,11 @@ int main(int argc, char** argv) {
     StopTrace();
     if (Run.SerialOut && Run.SerialOut != stdout) std::fclose(Run.SerialOut);
     if (options.Bench) PrintBench(passes, seconds);
+    if (!options.ScreenshotPath.empty() || options.FrameHash) {
+        std::vector<uint8_t> rgb = FrameToRgb(LastPresentedFrame());
+        if (!options.ScreenshotPath.empty() && !WritePng(options.ScreenshotPath, rgb, error)) return Fail(2, error);
+        if (options.FrameHash) std::printf("%s\n", HashText(Fnv1a64(rgb.data(), rgb.size())).c_str());
+    }
     FreeOpcodeTable();
     return 0;
 }

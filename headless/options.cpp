@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "headless/frame_output.h"
 #include "headless/keys_script.h"
 
 namespace {
@@ -65,6 +66,23 @@ const OptionSpec OPTIONS[] = {
          std::vector<KeyEvent> events;
          o.Keys = v;
          return ParseKeyScript(v, events, e);
+     }},
+    {"--pixel-format", "F", "display format to draw in: rgb565, rgb555, rgb888 or xrgb8888 (default)",
+     [](HeadlessOptions& o, const char* v, std::string& e) {
+         o.PixelFormat = v;
+         if (FindPixelFormat(v)) return true;
+         e = std::string("--pixel-format must be one of ") + PixelFormatNames() + ", not \"" + v + "\"";
+         return false;
+     }},
+    {"--screenshot", "FILE", "write the last presented frame to FILE as a PNG",
+     [](HeadlessOptions& o, const char* v, std::string&) {
+         o.ScreenshotPath = v;
+         return true;
+     }},
+    {"--frame-hash", nullptr, "print the FNV-1a 64 hash of the last presented frame's RGB bytes, as the last line",
+     [](HeadlessOptions& o, const char*, std::string&) {
+         o.FrameHash = true;
+         return true;
      }},
 };
 

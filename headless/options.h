@@ -16,6 +16,9 @@ struct HeadlessOptions {
     bool Bench = false;
     bool NoSave = false;                 // leave battery saves alone
     std::string Keys;                    // scripted joypad events (headless/keys_script.h)
+    std::string PixelFormat = "xrgb8888";  // display format announced before the first reset
+    std::string ScreenshotPath;          // empty: off; PNG of the last presented frame
+    bool FrameHash = false;              // print the hash of the last presented frame last
 };
 
 enum ParseResult {

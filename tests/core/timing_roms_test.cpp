@@ -31,3 +31,37 @@ TEST(TimingCartridges, InterruptOrderDelaysAndHalt) {
               "02 3F \n"
               "DONE\n");
 }
+
+// 'A' is SB when test 7's transfer starts; it comes out before the report.
+// Line 1: the DIV write leaves 12 cycles counted (its own LDH); LD B (8) and
+// 15 rounds of DEC B + JR NZ (14 x 16 + 4 + 8) reach exactly 256: DIV 0xFF.
+// The same again from 12 + 8 (LDH, LD (HL+)) + 8 steps at 256 once more: 0xFE.
+// Line 2: rounds of RST (32) + RET (8) + DEC B (4) + JR NZ (12) = 56 cycles.
+// From 20, the fifth round's RST passes 255 (276) and the count restarts at 0,
+// so each round after a step ends at 24 and every fifth RST steps again (280):
+// 12 steps in 64 rounds, DIV 0xF4 (counting the surplus on would give 14).
+// Line 3: TIMA after TAC = 4..7, counted from 12 (the TAC write's LDH) + 8
+// (LD B) and 20 rounds of 16 cycles (the last 12). Period 1024: 0. Period 16:
+// one step at LD B, then one per round for 19 rounds: 0x14. Period 64: steps at
+// 68 (round 3), then every fourth round (7, 11, 15, 19): 5. Period 256: 260 at
+// round 15: 1.
+// Line 4: period 16, from 12; each LD (a16),SP (20) steps once, the surplus
+// dropped: 12 instructions, 0x0C (16 with the surplus carried).
+// Line 5: TMA 0xFC: LD B steps to 0xFD, rounds 1-5 step to 0xFE, 0xFF, overflow
+// (TIMA = TMA = 0xFC, IF bit 2), 0xFD, 0xFE; the last round's 12 cycles do not.
+// Line 6: the TAC write restarts at TMA: 0x33; LD (HL+) steps to 0x34, and the
+// pass that writes 0x99 to TIMA steps to 0x35 and rewrites TIMA; stopped, 0x99 stays.
+// Line 7: SB 0x41 shifted once (x << 1 | 1) is 0x83; SC reads 0xFF (0x81 | 0x7E)
+// in the eighth instruction, whose pass ends the transfer: SB 0xFF, SC 0x7F,
+// IF bit 3 (IE bit 3 set).
+TEST(TimingCartridges, DividerTimerAndSerialShifter) {
+    EXPECT_EQ(RunTestRom("timing_timer"),
+              "AFF FE \n"
+              "F4 \n"
+              "00 14 05 01 \n"
+              "0C \n"
+              "FE 04 \n"
+              "33 35 99 \n"
+              "83 FF FF 7F 08 \n"
+              "DONE\n");
+}

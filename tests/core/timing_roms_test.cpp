@@ -65,3 +65,25 @@ TEST(TimingCartridges, DividerTimerAndSerialShifter) {
               "83 FF FF 7F 08 \n"
               "DONE\n");
 }
+
+// Line 1: KEY1 is 0x7E after the reset; a write stores 0x01; STOP skips the
+// INC A after it (A stays 0x01) and switches to double speed: KEY1 0x81.
+// Line 2: at double speed every count is halved: the DIV write's LDH counts 6,
+// LD B 4, and 15 rounds of DEC B (2) + JR NZ (6, last 4) 118: 128, no step
+// (0x00); the read (6), LD (HL+) (4), LD B (4) and 14 more rounds reach 254 and
+// the 15th DEC B 256: 0xFF.
+// Line 3: period 16 from 6 (TAC write) + 4 (LD B): rounds of 8 cycles step at
+// 18 in round 1 and then every second round (3, 5, ... 19): 10 = 0x0A, half the
+// 0x14 of normal speed.
+// Line 4: a second STOP with KEY1 bit 0 set switches back: KEY1 0x01, and the
+// divider sequence gives the normal-speed 0xFF, 0xFE (see DividerTimerAndSerialShifter).
+// Line 5: with KEY1 0x00 STOP changes nothing: KEY1 0x00, normal speed.
+TEST(TimingCartridges, StopAndTheSpeedSwitch) {
+    EXPECT_EQ(RunTestRom("timing_speed"),
+              "7E 01 01 81 \n"
+              "00 FF \n"
+              "0A \n"
+              "01 FF FE \n"
+              "00 FF FE \n"
+              "DONE\n");
+}

@@ -17,8 +17,10 @@
 #include "app/window_procedure.h"
 #include "core/emulation_loop.h"
 #include "core/machine_state.h"
+#include "core/platform.h"
 #include "core/reset.h"
 #include "cpu/opcode.h"
+#include "memory/battery_save.h"
 #include "memory/cartridge.h"
 #include "video/pixel_format.h"
 
@@ -36,6 +38,12 @@ constexpr int PICTURE_WIDTH = 160;
 constexpr int PICTURE_HEIGHT = 144;
 
 WindowEventFilter* EventFilter = nullptr;
+
+// At program end no event loop is left to deliver a posted message: a battery
+// save problem is shown at once.
+void ShowSaveProblemNow(const char* message) {
+    ShowMessageBox(AppWindow, QStringLiteral("Zolvo"), QString::fromLocal8Bit(message));
+}
 
 // Height of the menu bar at a window width: it wraps onto more rows when the
 // window is narrow, and that must not be taken from the picture.
@@ -125,6 +133,9 @@ void EndProgram() {
     // Nothing the emulation thread does waits for this thread (captions, frames
     // and messages are posted), so the join cannot deadlock.
     if (EmulationThreadHandle.joinable()) EmulationThreadHandle.join();
+    // The emulation thread has ended, so the cartridge RAM is this thread's now.
+    Platform.ReportSaveProblem = ShowSaveProblemNow;
+    FinishBatterySave();
     FreeRomImage();
     FreeOpcodeTable();
     ReleaseDirectDraw();

@@ -19,6 +19,7 @@
 #include "app/host_services.h"
 #include "app/main_window.h"
 #include "core/machine_state.h"
+#include "memory/battery_save.h"
 #include "video/pixel_format.h"
 
 namespace {
@@ -114,6 +115,7 @@ void InitDirectDraw() {
 void SetPresentTarget(QWidget* widget) { Target.store(widget, std::memory_order_release); }
 
 void PresentFrame(void*) {
+    MaybeWriteBatterySave();  // cheap unless the game changed its RAM a second ago or more
     if (!Ready.load(std::memory_order_acquire)) return;
     PaceNextFrame();
     std::memcpy(SlotMemory + BackSlot * SlotBytes, Machine.FrameBuffer, SlotBytes);

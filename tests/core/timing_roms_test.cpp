@@ -87,3 +87,28 @@ TEST(TimingCartridges, StopAndTheSpeedSwitch) {
               "00 FF FE \n"
               "DONE\n");
 }
+
+// Work RAM 0xC100 + i holds i + 0x40.
+// Line 1: OAM transfer of page 0xC1: OAM 0xFE00 = 0x40, 0xFE9F = 0x9F + 0x40 =
+// 0xDF; of page 0x05 (cartridge ROM, through the bus): 0xA5 and 0x5A.
+// Line 2: general transfer with HDMA5 = 0x01: (1 + 1) x 16 = 32 bytes from
+// 0xC100 (HDMA2's low nibble ignored) to 0x8800 (HDMA3 & 0x1F, HDMA4 & 0xF0):
+// HDMA5 reads 0xFF, 0x8800 = 0x40, 0x881F = 0x5F, 0x8820 untouched 0x00.
+// Line 3: HDMA5 = 0x82 written in mode 2 of line 10 reads 0x02 and nothing has
+// moved yet (0x8900 = 0); line 10's HBlank moves block 1 (HDMA5 0x01 when line
+// 11 begins, 0x890F = 0x2F + 0x40 = 0x6F, 0x8910 still 0), line 11's block 2
+// (0x00), line 12's block 3 (0xFF, seen while LY is still 0x0C); 0x892F = 0x8F,
+// 0x8930 = 0.
+// Line 4: 0x83 (four blocks) at line 20; after line 20's HBlank HDMA5 = 0x02;
+// writing 0x00 stops it (reads 0x00 at line 25); one block at 0x8A00 (0x8A0F =
+// 0x6F + 0x40 = 0xAF), 0x8A10 = 0.
+// Line 5: with the LCD off, 0x83 stores 0x03 and starts nothing (0x8B00 = 0).
+TEST(TimingCartridges, OamAndVramTransfers) {
+    EXPECT_EQ(RunTestRom("timing_dma"),
+              "40 DF A5 5A \n"
+              "FF 40 5F 00 \n"
+              "02 00 01 6F 00 00 0C 8F 00 \n"
+              "02 00 AF 00 \n"
+              "03 00 \n"
+              "DONE\n");
+}

@@ -126,6 +126,78 @@ const std::vector<PictureCartridge>& Cartridges() {
          {{REG_SCX, {{0, 0x00}, {20, 0x03}, {40, 0xFD}, {60, 0x85}, {80, 0x07}, {100, 0xF8}, {120, 0x4C}}},
           {REG_SCY, {{0, 0x00}, {30, 0xF3}, {50, 0x80}, {90, 0xC7}}},
           {REG_BGP, {{0, 0xE4}, {50, 0x1B}, {100, 0x2D}}}}},
+        {"video_tiles",
+         [] {
+             Scene scene = MonoBase();
+             FillMap(scene, 0x9800, 0x00, 1, 16);
+             FillMap(scene, 0x9C00, 0x70, 1, 20);
+             MonoPalette(scene.BgColours[0], 0xE4);
+             return scene;
+         },
+         {{REG_LCDC, {{0, 0x91}, {36, 0x81}, {72, 0x99}, {108, 0x89}}}, {REG_SCY, {{0, 0x00}, {72, 0x20}}}}},
+        {"video_window",
+         [] {
+             Scene scene = MonoBase();
+             FillMap(scene, 0x9800, 0x00, 1, 5);
+             FillMap(scene, 0x9C00, 0x40, 3, 7);
+             MonoPalette(scene.BgColours[0], 0xE4);
+             scene.Scx = 5;
+             return scene;
+         },
+         {{REG_WX, {{0, 7}, {16, 0}, {32, 166}, {48, 167}, {64, 3}, {80, 80}, {96, 255}, {112, 8}, {128, 6}}},
+          {REG_WY, {{0, 0}, {40, 30}, {70, 200}, {100, 100}}},
+          {REG_LCDC, {{0, 0xF1}, {60, 0xB1}, {90, 0xE1}, {120, 0xD1}, {135, 0xF1}}}}},
+        {"video_objects",
+         [] {
+             Scene scene = MonoBase();
+             FillMap(scene, 0x9800, 0x00, 1, 5);
+             MonoPalette(scene.BgColours[0], 0xE4);
+             MonoPalette(scene.ObjColours[0], 0xD2);
+             MonoPalette(scene.ObjColours[1], 0x1B);
+             scene.Wy = 100;
+             scene.Wx = 87;
+             const uint8_t objects[][4] = {
+                 {16, 8, 0x11, 0x00},  {16, 167, 0x12, 0x20}, {30, 1, 0x13, 0x1F},   // corners, X 1
+                 {0, 50, 0x14, 0x00},  {50, 0, 0x15, 0x00},   {50, 168, 0x16, 0x00},  // never drawn
+                 {60, 60, 0x20, 0x00}, {62, 56, 0x21, 0x1B},  {58, 63, 0x22, 0x60},   // overlapping
+             };
+             int n = 0;
+             for (const auto& o : objects) scene.SetObject(n++, o[0], o[1], o[2], o[3]);
+             const uint8_t twelveAttributes[4] = {0x00, 0x10, 0x20, 0x40};
+             for (int k = 0; k < 12; ++k)
+                 scene.SetObject(n++, 56, uint8_t(20 + 11 * k), uint8_t(0x30 + k), twelveAttributes[k & 3]);
+             const uint8_t more[][4] = {
+                 {120, 60, 0x50, 0x80}, {120, 76, 0x51, 0x90},  {120, 84, 0x52, 0x80}, {120, 92, 0x53, 0x00},
+                 {124, 96, 0x54, 0x80}, {124, 100, 0x55, 0xB0}, {80, 40, 0x41, 0x40},  {100, 120, 0x43, 0x40},
+                 {160, 70, 0x44, 0x00}, {159, 30, 0x05, 0x00},  {9, 100, 0x06, 0x00},  {122, 92, 0x57, 0x00},
+             };
+             for (const auto& o : more) scene.SetObject(n++, o[0], o[1], o[2], o[3]);
+             return scene;
+         },
+         {{REG_LCDC, {{0, 0xB3}, {72, 0xB7}, {100, 0xB1}, {104, 0xB3}}}, {REG_SCX, {{0, 0}, {40, 5}}}}},
+        {"video_colour",
+         [] {
+             Scene scene = MonoBase();
+             scene.Colour = true;
+             FillTiles(scene, 0x5A, 29, true);
+             FillMap(scene, 0x9800, 0x00, 1, 5);
+             FillMap(scene, 0x9C00, 0x40, 3, 7);
+             FillMap(scene, 0x9800, 0x00, 0x25, 0x0B, true);
+             FillMap(scene, 0x9C00, 0x13, 0x31, 0x07, true);
+             for (unsigned p = 0; p < 8; ++p)
+                 for (unsigned c = 0; c < 4; ++c) {
+                     scene.BgColours[p][c] = Rgb15(4 * p + c, 31 - 7 * c, 3 * p + 1);
+                     scene.ObjColours[p][c] = Rgb15(31 - p, 9 * c + 2, 31 - 4 * p - c);
+                 }
+             for (int n = 0; n < 40; ++n)
+                 scene.SetObject(n, uint8_t(10 + 4 * n), uint8_t(5 + 4 * n), uint8_t(6 * n), uint8_t(29 * n + 3));
+             scene.Wy = 20;
+             scene.Scy = 0x10;
+             return scene;
+         },
+         {{REG_LCDC, {{0, 0xF3}, {50, 0xE7}, {100, 0xBB}}},
+          {REG_WX, {{0, 120}, {60, 30}, {100, 120}}},
+          {REG_SCX, {{0, 0x0B}, {80, 0xF6}}}}},
     };
     return cartridges;
 }

@@ -112,3 +112,41 @@ TEST(TimingCartridges, OamAndVramTransfers) {
               "03 00 \n"
               "DONE\n");
 }
+
+// Line 1: the instruction at 0x0100 reads the reset's STAT 0x81; that pass's
+// sequencer step (ModeCycles 3 >= ModeDuration 1) enters mode 3: 0x83.
+// Line 2: line 32 begins in mode 2 (0x82: bit 7 kept, LYC 0 does not match),
+// then modes 3 and 0 on the same line (LY 0x20) and mode 2 of line 0x21.
+// Line 3: LYC 150: coincidence bit clear at line 149, set at 150, clear at 151.
+// Line 4: LYC 10 written in line 10 does not set the bit until a line begins:
+// clear in line 10, clear at line 11; LYC 12 then matches when line 12 begins.
+// Line 5: STAT interrupts from the start of line 145 to the next line 145,
+// counted by the handler in DE. Mode 0: one per visible line, 144 (0x90). Mode
+// 2: 144 visible lines + 10 vertical-blank lines, 154 (0x9A). Mode 1: 10. LYC
+// 150: 1. Modes 2 and 1: at each vertical-blank line both requests come in the
+// same pass and set the one IF bit, so 144 + 10 = 154, not 164. Modes 0 and 2:
+// 144 + 154 = 298 (0x12A). LYC 10 with mode 2: line 10's two requests share a
+// pass: 154.
+// Line 6: the VBlank interrupt, 44 cycles into line 144: LY 0x90, STAT mode 1
+// (STAT written 0x00, LYC 0 does not match).
+// Line 7: LCD off: the write sets the off-count to 1 and its own pass makes it
+// 2, so pass k leaves 2 + k and the request comes in pass 70222, the handler
+// reading DIV in pass 70223. DIV was written in pass 3 (12 counted), passes 4-6
+// add 12, 4, 4 (36 after pass 7's HALT) and every HALT pass 4: the first step
+// at 256 in pass 62, then one per 64 passes up to pass 70222: 1 + 1096 steps,
+// DIV = 0x100 - 1097 % 256 = 0xB7. LY reads 0 and STAT mode 0 (STAT written 0).
+// Line 8: STAT 0x04 and LYC 5 written with the LCD off; switching it on enters
+// mode 3 of line 0 in the same pass with no comparison: 0x07, LY 0; line 1's
+// mode-2 step compares (1 != 5): 0x02.
+TEST(TimingCartridges, LcdTimingAndStatInterrupts) {
+    EXPECT_EQ(RunTestRom("timing_lcd"),
+              "81 83 \n"
+              "82 20 20 21 \n"
+              "00 04 00 \n"
+              "00 00 04 \n"
+              "00 90 00 9A 00 0A 00 01 00 9A 01 2A 00 9A \n"
+              "90 01 \n"
+              "B7 00 00 \n"
+              "07 00 02 \n"
+              "DONE\n");
+}

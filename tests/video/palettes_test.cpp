@@ -206,6 +206,30 @@ TEST(MonoPaletteTest, ConvertsTheFourFieldsIntoTheTargetPalette) {
     }
 }
 
+// The palette registers reach the conversion through the bus on the
+// monochrome machine only; the register keeps the value written.
+TEST(MonoPaletteTest, RegisterWritesThroughTheBus) {
+    LoadedMachine(false);
+    WriteByte(REG_BGP, 0xE4);
+    WriteByte(REG_OBP1, 0x1B);
+    EXPECT_EQ(ReadByte(REG_BGP), 0xE4);
+    EXPECT_EQ(ReadByte(REG_OBP1), 0x1B);
+    EXPECT_EQ(Machine.ColorMode, 0);
+    for (int colour = 0; colour < 4; ++colour) {
+        EXPECT_EQ(BgChannels(0, colour), ChannelsOf(SHADE_COLOURS[colour]));
+        EXPECT_EQ(ObjChannels(1, colour), ChannelsOf(SHADE_COLOURS[3 - colour]));
+    }
+
+    LoadedMachine(true);
+    AllBackgroundWhite();
+    for (uint16_t reg : {REG_BGP, REG_OBP0, REG_OBP1}) WriteByte(reg, 0x1B);
+    EXPECT_EQ(ReadByte(REG_BGP), 0x1B);
+    EXPECT_EQ(BgChannels(0, 0), ChannelsOf(0x7FFF));
+    EXPECT_EQ(ObjChannels(0, 0), (Channels{0, 0, 0}));
+    EXPECT_EQ(ObjChannels(1, 3), (Channels{0, 0, 0}));
+    EXPECT_EQ(Machine.MemoryImage[REG_BCPS], 0xC0);  // no conversion restarted the index
+}
+
 TEST(MonoPaletteTest, ObjectPaletteOneLeavesPaletteZeroAlone) {
     LoadedMachine(false);
     ConvertMonoPalette(REG_OBP0, 0xE4);

@@ -56,6 +56,7 @@ void RequestRepaint() {
 
 // Takes the newest frame, if a fresh one waits, as the front slot.
 void TakeFreshFrame() {
+    if (!Ready.load(std::memory_order_acquire)) return;
     if (!(MiddleSlot.load(std::memory_order_acquire) & SLOT_FRESH)) return;
     FrontSlot = MiddleSlot.exchange(FrontSlot, std::memory_order_acq_rel) & SLOT_INDEX;
     FrontHasFrame = true;
@@ -143,6 +144,7 @@ void ReleaseDirectDraw() {
     delete[] SlotMemory;
     SlotMemory = nullptr;
     SlotBytes = 0;
+    MiddleSlot.store(0);
     FrontHasFrame = false;
 }
 

@@ -386,3 +386,22 @@ TEST(EmulationLoop, TraceHookRunsAfterTheDispatchAndBeforeTheFetch) {
     EXPECT_EQ(seenPc[0], 0x0050);
     EXPECT_EQ(seenPc[1], 0x0051);
 }
+
+// The window thread's road: the path is published before LoadPending, and the
+// emulation thread, paused until then, loads the cartridge and runs it.
+TEST(EmulationLoop, ThreadServesALoadRequestedByAnotherThread) {
+    StartProgram({});
+    Machine.Paused.store(1);
+    std::thread thread([] { EmulationThread(nullptr); });
+    StoreSharedPath(Machine.RomPath, TestRomPath("timing_trace").c_str());
+    Machine.LoadPending.store(1, std::memory_order_release);
+    // Bounded only so that a broken load cannot hang the test run.
+    for (int i = 0; i < 100000 && Machine.Paused.load() != 0; ++i) std::this_thread::yield();
+    Machine.Running.store(0);
+    thread.join();
+    EXPECT_EQ(Machine.Paused.load(), 0);
+    EXPECT_EQ(Machine.LoadPending.load(), 0);
+    ASSERT_FALSE(Recorded.Captions.empty());
+    EXPECT_EQ(Recorded.Captions.back(), "Mirt - TIMINGTRACE");
+    EXPECT_EQ(Machine.RomImage[0x150], 0xFB);  // the cartridge's EI
+}

@@ -85,12 +85,11 @@ bool DisplayFormatForDepth(int depth, DisplayFormat* format) {
     case 15:
         *format = {16, 0x7C00, 0x03E0, 0x001F, QImage::Format_RGB555};
         return true;
-    case 24:
-    case 32:
+    default:
+        // 24 and 32 bits, and deeper screens too: Qt converts 8-8-8 for them.
+        if (depth < 24) return false;
         *format = {32, 0xFF0000, 0x00FF00, 0x0000FF, QImage::Format_RGB32};
         return true;
-    default:
-        return false;
     }
 }
 

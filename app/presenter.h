@@ -15,8 +15,8 @@ struct DisplayFormat {
     QImage::Format ImageFormat;  // the same layout, so frames need no conversion
 };
 
-// The format for a screen depth: 16 -> 5-6-5, 15 -> 5-5-5, 24 or 32 ->
-// 8-8-8 in 4 bytes. False for depths the presenter has no format for.
+// The format for a screen depth: 16 -> 5-6-5, 15 -> 5-5-5, 24 or 32 (or
+// more) -> 8-8-8 in 4 bytes. False for depths the presenter has no format for.
 bool DisplayFormatForDepth(int depth, DisplayFormat* format);
 
 // Sets the presenter up for the primary screen and announces the display

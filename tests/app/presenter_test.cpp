@@ -74,7 +74,9 @@ private slots:
         QTest::newRow("32: 8-8-8 in 4 bytes")
             << 32 << true << 32u << 0xFF0000u << 0x00FF00u << 0x0000FFu << int(QImage::Format_RGB32);
         QTest::newRow("8: none") << 8 << false << 0u << 0u << 0u << 0u << 0;
-        QTest::newRow("30: none") << 30 << false << 0u << 0u << 0u << 0u << 0;
+        QTest::newRow("30: 8-8-8 in 4 bytes")
+            << 30 << true << 32u << 0xFF0000u << 0x00FF00u << 0x0000FFu << int(QImage::Format_RGB32);
+        QTest::newRow("12: none") << 12 << false << 0u << 0u << 0u << 0u << 0;
     }
 
     void formatsByDepth() {

@@ -194,7 +194,7 @@ PassResult EmulationPass() {
     AdvanceVBlankDelay(cycles);
     if (Machine.MemoryImage[REG_TAC] & 0x04) Machine.TimerCycles += cycles;
     if (Machine.HaltState == 1) --Machine.Registers.PC;  // HALT runs again next pass
-    AdvanceInterruptDelays();
+    if (Machine.EiDelay | Machine.DiDelay) AdvanceInterruptDelays();
     // Most passes neither step the sequencer nor find the LCD off: test both
     // here and spare the call.
     if (!(Machine.MemoryImage[REG_LCDC] & 0x80) || Machine.ModeCycles >= Machine.ModeDuration) LcdSequencerPass();

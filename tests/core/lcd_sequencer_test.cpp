@@ -1,5 +1,5 @@
 // The LCD timing sequencer, driven directly: each tick adds cycles to
-// ModeCycles (step 11 of the loop) and runs one sequencer pass (step 18).
+// ModeCycles, as the loop does after each instruction, and runs one sequencer pass.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -87,8 +87,8 @@ const OptionSpec OPTIONS[] = {
 };
 
 const OptionSpec* FindOption(const std::string& name) {
-    for (const OptionSpec& spec : OPTIONS)
-        if (name == spec.Name) return &spec;
+    for (const OptionSpec& row : OPTIONS)
+        if (name == row.Name) return &row;
     return nullptr;
 }
 
@@ -114,22 +114,22 @@ ParseResult ParseOptions(int argc, const char* const* argv, HeadlessOptions& opt
             name = arg.substr(0, equals);
             value = argv[i] + equals + 1;
         }
-        const OptionSpec* spec = FindOption(name);
-        if (!spec) {
+        const OptionSpec* row = FindOption(name);
+        if (!row) {
             error = "unknown option \"" + name + "\"";
             return PARSE_ERROR;
         }
-        if (spec->ValueName && !value) {
+        if (row->ValueName && !value) {
             if (i + 1 >= argc) {
-                error = name + " needs a value (" + spec->ValueName + ")";
+                error = name + " needs a value (" + row->ValueName + ")";
                 return PARSE_ERROR;
             }
             value = argv[++i];
-        } else if (!spec->ValueName && value) {
+        } else if (!row->ValueName && value) {
             error = name + " takes no value";
             return PARSE_ERROR;
         }
-        if (!spec->Apply(options, value, error)) return PARSE_ERROR;
+        if (!row->Apply(options, value, error)) return PARSE_ERROR;
     }
     if (options.RomPath.empty()) {
         error = "no cartridge was given";
@@ -142,9 +142,9 @@ void PrintUsage(FILE* out) {
     std::fprintf(out, "usage: zolvo-headless ROM [options]\n\n"
                       "Runs the cartridge ROM without a window, as fast as the host allows.\n\n"
                       "options:\n");
-    for (const OptionSpec& spec : OPTIONS) {
-        std::string left = std::string(spec.Name) + (spec.ValueName ? std::string(" ") + spec.ValueName : "");
-        std::fprintf(out, "  %-20s %s\n", left.c_str(), spec.Help);
+    for (const OptionSpec& row : OPTIONS) {
+        std::string left = std::string(row.Name) + (row.ValueName ? std::string(" ") + row.ValueName : "");
+        std::fprintf(out, "  %-20s %s\n", left.c_str(), row.Help);
     }
     std::fprintf(out, "  %-20s %s\n", "--help", "show this text");
 }

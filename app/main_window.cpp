@@ -130,6 +130,7 @@ void PostQuit() {
 void EndProgram() {
     Machine.Paused.store(1);
     Machine.Running.store(0);
+    WakeEmulationThread();
     // Nothing the emulation thread does waits for this thread (captions, frames
     // and messages are posted), so the join cannot deadlock.
     if (EmulationThreadHandle.joinable()) EmulationThreadHandle.join();

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/host_services.h"
+#include "core/emulation_loop.h"
 #include "core/machine_state.h"
 #include "memory/cartridge.h"
 
@@ -55,6 +56,7 @@ bool SubmitRomFile(const QString& path) {
     if (!StoreSharedPath(Machine.RomPath, encoded.constData())) return false;
     RememberChosenFolder(path);
     Machine.LoadPending.store(1, std::memory_order_release);
+    WakeEmulationThread();
     return true;
 }
 
@@ -62,6 +64,7 @@ void ChooseRomFile(QWidget* owner) {
     QString path = ChooseRomFileDialog(owner, CurrentRomDirectory(), QString::fromLatin1(ROM_FILE_FILTER));
     if (path.isEmpty()) {
         Machine.Paused.store(0);
+        WakeEmulationThread();
         return;
     }
     QString refusal = RefusalOf(QFile::encodeName(path));
@@ -71,4 +74,5 @@ void ChooseRomFile(QWidget* owner) {
     // The machine goes on as after a cancel.
     ShowMessageBox(owner, QStringLiteral("Zolvo"), refusal);
     Machine.Paused.store(0);
+    WakeEmulationThread();
 }

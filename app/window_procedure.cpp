@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/presenter.h"
 #include "app/rom_dialog.h"
+#include "core/emulation_loop.h"
 #include "core/machine_state.h"
 
 namespace {
@@ -69,6 +70,7 @@ void HandleKeyDown(int key) {
         break;
     case Qt::Key_P:
         Machine.Paused.store(Machine.Paused.load() ? 0 : 1);
+        WakeEmulationThread();
         break;
     case Qt::Key_Tab:
         SetUnthrottled(true);

@@ -3,9 +3,7 @@
 // machine by that instruction's cycles, in a fixed order the instructions rely on.
 #include "core/emulation_loop.h"
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "core/lcd_sequencer.h"
 #include "core/machine_state.h"
@@ -203,12 +201,25 @@ PassResult EmulationPass() {
     return PASS_EXECUTED;
 }
 
+void WakeEmulationThread() {
+    Machine.WakeCount.fetch_add(1);
+    Machine.WakeCount.notify_all();
+}
+
+// A paused machine has nothing to do until the window thread acts, so the
+// thread sleeps until it is woken. The count is read before the flags are
+// tested again: a change made before that read is seen by the test, and one
+// made after it changes the count, so the wait returns at once.
+static void WaitWhilePaused() {
+    uint32_t seen = Machine.WakeCount.load();
+    if (Machine.Running.load() == 0 || Machine.LoadPending.load() != 0 || Machine.Paused.load() == 0) return;
+    Machine.WakeCount.wait(seen);
+}
+
 int EmulationThread(void*) {
     for (;;) {
         PassResult result = EmulationPass();
         if (result == PASS_STOPPED) return 0;
-        // A paused machine has nothing to do until the window thread acts; a short
-        // sleep keeps it from burning a core while still answering within a millisecond.
-        if (result == PASS_PAUSED) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        if (result == PASS_PAUSED) WaitWhilePaused();
     }
 }

@@ -20,5 +20,9 @@ extern void (*TraceHook)();
 // One pass of the loop, steps 1-20.
 PassResult EmulationPass();
 
+// Tells a paused emulation thread to look at Running, Paused and LoadPending
+// again. The window thread calls it after every change it makes to them.
+void WakeEmulationThread();
+
 // The thread's entry: loops over EmulationPass while Running is nonzero.
 int EmulationThread(void* unused);

@@ -81,6 +81,9 @@ struct MachineState {
     std::atomic<uint8_t> LoadPending{0};
     SharedPath RomPath;  // published before LoadPending (release)
     std::atomic<void*> MainWindow{nullptr};
+    // Bumped by the window thread after it changes Running, Paused or
+    // LoadPending; a paused emulation thread waits on it instead of polling.
+    std::atomic<uint32_t> WakeCount{0};
     uint8_t ColorMode = 0;
 
     // --- Per instruction ----------------------------------------------------

@@ -364,8 +364,9 @@ TEST(EmulationLoop, ThreadLeavesItsLoopWhenRunningIsCleared) {
     StartProgram({0x18, 0xFE});  // JR -2
     std::atomic<int> result{-1};
     std::thread thread([&] { result = EmulationThread(nullptr); });
-    Machine.Paused.store(1);  // a paused thread sleeps between passes
+    Machine.Paused.store(1);  // a paused thread waits until it is woken
     Machine.Running.store(0);
+    WakeEmulationThread();
     thread.join();
     EXPECT_EQ(result.load(), 0);
 }
@@ -395,9 +396,11 @@ TEST(EmulationLoop, ThreadServesALoadRequestedByAnotherThread) {
     std::thread thread([] { EmulationThread(nullptr); });
     StoreSharedPath(Machine.RomPath, TestRomPath("timing_trace").c_str());
     Machine.LoadPending.store(1, std::memory_order_release);
+    WakeEmulationThread();
     // Bounded only so that a broken load cannot hang the test run.
     for (int i = 0; i < 100000 && Machine.Paused.load() != 0; ++i) std::this_thread::yield();
     Machine.Running.store(0);
+    WakeEmulationThread();
     thread.join();
     EXPECT_EQ(Machine.Paused.load(), 0);
     EXPECT_EQ(Machine.LoadPending.load(), 0);

@@ -76,7 +76,9 @@ TEST(IoRegisters, SerialControlStartsATransferAndReportsTheByte) {
         EXPECT_EQ(Io(REG_SC), c.Stored) << int(c.Written);
         EXPECT_EQ(Machine.SerialBits, c.Bits) << int(c.Written);
         EXPECT_EQ(Recorded.SerialBytes.size(), c.Bits ? 1u : 0u) << int(c.Written);
-        if (c.Bits) EXPECT_EQ(Recorded.SerialBytes[0], 0x5A);
+        if (c.Bits) {
+            EXPECT_EQ(Recorded.SerialBytes[0], 0x5A);
+        }
     }
 }
 

@@ -15,7 +15,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev libpng-dev
   qt6-base-dev
   sdcc
-  xvfb x11-utils imagemagick xdotool
+  xvfb libx11-dev
   clang libclang-rt-14-dev
 )
 

@@ -54,7 +54,8 @@ run_tests() {
 
   if [ -d "$ROOT/tests/app" ]; then
     echo "== desktop program under ThreadSanitizer"
-    build build-tsan -DCMAKE_BUILD_TYPE=Debug -DZOLVO_TSAN=ON -DZOLVO_BUILD_BENCH=OFF
+    cmake -S "$ROOT" -B "$ROOT/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DZOLVO_TSAN=ON -DZOLVO_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$ROOT/build-tsan/tests/app" -j"$JOBS"  # only what the desktop program's tests need
     TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L app
   fi
 }

@@ -72,6 +72,6 @@ void InstallHostServices() {
     Platform.GetCurrentDirectory = CopyChosenFolder;
     Platform.PresentFrame = PresentFrame;
     Platform.ReportLoadFailure = PostLoadFailure;
-    Platform.LcdOffFrame = PaceNextFrame;
+    Platform.LcdOffFrame = PaceLcdOffFrame;
     Platform.ReportSaveProblem = PostLoadFailure;  // the same message box, posted
 }

@@ -112,6 +112,13 @@ void InitDirectDraw() {
     if (const char* failure = SetUpPresenter(screen->depth())) ReportDDrawError(AppWindow, 1, failure);
 }
 
+// A frame's time passes with the screen off too: keep the pace, and keep a
+// game's save as current as with the screen on.
+void PaceLcdOffFrame() {
+    MaybeWriteBatterySave();
+    PaceNextFrame();
+}
+
 void SetPresentTarget(QWidget* widget) { Target.store(widget, std::memory_order_release); }
 
 void PresentFrame(void*) {

@@ -32,6 +32,8 @@ void SetPresentTarget(QWidget* widget);
 // the presenter's own image and asks the target to repaint. Never waits for
 // the window thread.
 void PresentFrame(void* mainWindow);
+// Called every 70224 passes while the LCD is off, where no frame is presented.
+void PaceLcdOffFrame();
 
 // Window thread: paints the newest presented frame over the whole widget;
 // nothing (the background stays) before the first frame.

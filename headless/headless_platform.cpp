@@ -24,7 +24,10 @@ void PresentFrame(void*) {
     CountFrame(true);
     MaybeWriteBatterySave();
 }
-void LcdOffFrame() { CountFrame(false); }
+void LcdOffFrame() {
+    CountFrame(false);
+    MaybeWriteBatterySave();  // a game may save with the screen off
+}
 
 // Flushed at once, so that a crash of the run keeps every byte sent before it.
 void SerialByteSent(uint8_t value) {

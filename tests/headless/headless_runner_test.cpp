@@ -44,7 +44,13 @@ RunResult RunHeadless(const std::string& args) {
     return result;
 }
 
-std::string Rom(const std::string& name) { return "'" + TestRomPath(name) + "'"; }
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on "'" + string + "'".
+std::string Rom(const std::string& name) {
+    std::string quoted = "'";
+    quoted += TestRomPath(name);
+    quoted += '\'';
+    return quoted;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -544,16 +544,8 @@ SCHEMES = [
         [rgb(31, 31, 31), rgb(31, 31, 31), rgb(31, 31, 31), rgb(31, 31, 31)],
         [rgb(24, 26, 31), rgb(14, 18, 31), rgb(1, 1, 6), rgb(0, 0, 0)],
     ]),
-    ("classic", [
-        [rgb(25, 29, 14), rgb(17, 22, 9), rgb(8, 13, 6), rgb(3, 6, 3)],
-        [rgb(25, 29, 14), rgb(17, 22, 9), rgb(8, 13, 6), rgb(3, 6, 3)],
-        [rgb(25, 29, 14), rgb(17, 22, 9), rgb(8, 13, 6), rgb(3, 6, 3)],
-        [rgb(25, 29, 14), rgb(17, 22, 9), rgb(8, 13, 6), rgb(3, 6, 3)],
-        [rgb(25, 29, 14), rgb(17, 22, 9), rgb(8, 13, 6), rgb(3, 6, 3)],
-        [rgb(25, 29, 14), rgb(17, 22, 9), rgb(8, 13, 6), rgb(3, 6, 3)],
-        [rgb(25, 29, 14), rgb(17, 22, 9), rgb(8, 13, 6), rgb(3, 6, 3)],
-        [rgb(25, 29, 14), rgb(17, 22, 9), rgb(8, 13, 6), rgb(3, 6, 3)],
-    ]),
+    # one green ramp for every palette
+    ("classic", [[rgb(25, 29, 14), rgb(17, 22, 9), rgb(8, 13, 6), rgb(3, 6, 3)]] * 8),
 ]
 
 # Object palettes: 0-3 the player's four colourings, 4 and 5 the birds,

@@ -1,5 +1,5 @@
 // Platform services of the desktop program. The emulation thread calls them;
-// anything that touches a widget is posted to the window thread, so the
+// anything that touches a widget is signalled to the window thread, so the
 // emulation thread never waits for it (the window thread may be joining it).
 #include "app/host_services.h"
 
@@ -15,12 +15,11 @@
 #include "app/frame_pacer.h"
 #include "app/main_window.h"
 #include "app/presenter.h"
+#include "app/window_signal.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
 
 namespace {
-
-constexpr const char* PROGRAM_NAME = "Zolvo";
 
 // Folder of the last chosen file; empty until a file is chosen. Written by the
 // window thread before it raises LoadPending, read by the load afterwards.
@@ -35,14 +34,6 @@ void ShowQtMessageBox(QWidget* owner, const QString& caption, const QString& tex
 
 void (*ShowMessageBox)(QWidget* owner, const QString& caption, const QString& text) = ShowQtMessageBox;
 
-void PostCaption(const char* text) {
-    // The title's bytes come straight from the cartridge header.
-    QString caption = QString::fromLatin1(text);
-    QMainWindow* window = AppWindow;
-    if (!window) return;
-    QMetaObject::invokeMethod(window, [window, caption] { window->setWindowTitle(caption); }, Qt::QueuedConnection);
-}
-
 bool CopyChosenFolder(char* out, size_t capacity) {
     char folder[PATH_CAPACITY];
     LoadSharedPath(ChosenFolder, folder);
@@ -53,25 +44,16 @@ bool CopyChosenFolder(char* out, size_t capacity) {
     return true;
 }
 
-void PostLoadFailure(const char* message) {
-    QString text = QString::fromLocal8Bit(message);
-    QMainWindow* window = AppWindow;
-    if (!window) return;
-    QMetaObject::invokeMethod(
-        window, [window, text] { ShowMessageBox(window, QString::fromLatin1(PROGRAM_NAME), text); },
-        Qt::QueuedConnection);
-}
-
 void RememberChosenFolder(const QString& filePath) {
     QByteArray folder = QFile::encodeName(QFileInfo(filePath).absolutePath());
     StoreSharedPath(ChosenFolder, folder.constData());
 }
 
 void InstallHostServices() {
-    Platform.SetCaption = PostCaption;
+    Platform.SetCaption = SignalCaption;
     Platform.GetCurrentDirectory = CopyChosenFolder;
     Platform.PresentFrame = PresentFrame;
-    Platform.ReportLoadFailure = PostLoadFailure;
+    Platform.ReportLoadFailure = SignalMessage;
     Platform.LcdOffFrame = PaceLcdOffFrame;
-    Platform.ReportSaveProblem = PostLoadFailure;  // the same message box, posted
+    Platform.ReportSaveProblem = SignalMessage;  // the same message box
 }

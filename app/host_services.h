@@ -21,6 +21,4 @@ extern void (*ShowMessageBox)(QWidget* owner, const QString& caption, const QStr
 void RememberChosenFolder(const QString& filePath);
 
 // The services themselves (the emulation thread calls them through Platform).
-void PostCaption(const char* text);
 bool CopyChosenFolder(char* out, size_t capacity);
-void PostLoadFailure(const char* message);  // also for battery save problems

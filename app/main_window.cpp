@@ -15,6 +15,7 @@
 #include "app/main_menu.h"
 #include "app/presenter.h"
 #include "app/window_procedure.h"
+#include "app/window_signal.h"
 #include "core/emulation_loop.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
@@ -112,7 +113,7 @@ void CreateMainWindow() {
     EventFilter = new WindowEventFilter;
     QCoreApplication::instance()->installEventFilter(EventFilter);
     AppWindow->setGeometry(START_LEFT, START_TOP, 2 * PICTURE_WIDTH, 2 * PICTURE_HEIGHT);
-    SetPresentTarget(PictureWidget);
+    OpenWindowSignal();
     OnWindowCreate();
     Machine.MainWindow.store(AppWindow);
 }
@@ -132,7 +133,7 @@ void EndProgram() {
     Machine.Running.store(0);
     WakeEmulationThread();
     // Nothing the emulation thread does waits for this thread (captions, frames
-    // and messages are posted), so the join cannot deadlock.
+    // and messages are signalled), so the join cannot deadlock.
     if (EmulationThreadHandle.joinable()) EmulationThreadHandle.join();
     // The emulation thread has ended, so the cartridge RAM is this thread's now.
     Platform.ReportSaveProblem = ShowSaveProblemNow;
@@ -140,7 +141,7 @@ void EndProgram() {
     FreeRomImage();
     FreeOpcodeTable();
     ReleaseDirectDraw();
-    SetPresentTarget(nullptr);
+    CloseWindowSignal();
     Machine.MainWindow.store(nullptr);
     QCoreApplication::instance()->removeEventFilter(EventFilter);
     delete EventFilter;

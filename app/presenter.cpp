@@ -18,6 +18,7 @@
 #include "app/frame_pacer.h"
 #include "app/host_services.h"
 #include "app/main_window.h"
+#include "app/window_signal.h"
 #include "core/machine_state.h"
 #include "memory/battery_save.h"
 #include "video/pixel_format.h"
@@ -38,21 +39,6 @@ uint32_t BackSlot = 1;    // emulation thread's
 uint32_t FrontSlot = 2;   // window thread's
 bool FrontHasFrame = false;
 std::atomic<bool> Ready{false};
-std::atomic<QWidget*> Target{nullptr};
-std::atomic<bool> RepaintPending{false};
-
-// One repaint request in flight at most, however fast frames come.
-void RequestRepaint() {
-    QWidget* widget = Target.load(std::memory_order_acquire);
-    if (!widget || RepaintPending.exchange(true, std::memory_order_acq_rel)) return;
-    QMetaObject::invokeMethod(
-        widget,
-        [widget] {
-            RepaintPending.store(false, std::memory_order_release);
-            widget->update();
-        },
-        Qt::QueuedConnection);
-}
 
 // Takes the newest frame, if a fresh one waits, as the front slot.
 void TakeFreshFrame() {
@@ -119,15 +105,13 @@ void PaceLcdOffFrame() {
     PaceNextFrame();
 }
 
-void SetPresentTarget(QWidget* widget) { Target.store(widget, std::memory_order_release); }
-
 void PresentFrame(void*) {
     MaybeWriteBatterySave();  // cheap unless the game changed its RAM a second ago or more
     if (!Ready.load(std::memory_order_acquire)) return;
     PaceNextFrame();
     std::memcpy(SlotMemory + BackSlot * SlotBytes, Machine.FrameBuffer, SlotBytes);
     BackSlot = MiddleSlot.exchange(BackSlot | SLOT_FRESH, std::memory_order_acq_rel) & SLOT_INDEX;
-    RequestRepaint();
+    SignalRepaint();
 }
 
 void PaintPicture(QWidget* widget) {

@@ -25,11 +25,8 @@ void InitDirectDraw();
 // The same for a given depth; returns the failed step's text, or null.
 const char* SetUpPresenter(int depth);
 
-// The widget that frames are shown in (set before the emulation thread starts).
-void SetPresentTarget(QWidget* widget);
-
 // Emulation thread: waits for the frame's due time, copies FrameBuffer into
-// the presenter's own image and asks the target to repaint. Never waits for
+// the presenter's own image and asks the picture to repaint. Never waits for
 // the window thread.
 void PresentFrame(void* mainWindow);
 // Called every 70224 passes while the LCD is off, where no frame is presented.

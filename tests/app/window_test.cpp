@@ -123,7 +123,7 @@ private slots:
         QTRY_COMPARE(AppWindow->windowTitle(), QStringLiteral("Mirt - "));
     }
 
-    // Posting never waits for the window thread: the calls return while it is
+    // Signalling never waits for the window thread: the calls return while it is
     // busy here, and the caption changes only once it gets back to its events.
     void captionPostingDoesNotWait() {
         Platform.SetCaption("Mirt - FIRST");
@@ -137,6 +137,21 @@ private slots:
         QTRY_COMPARE(int(ShownMessages.size()), 1);
         QCOMPARE(ShownMessages[0].Caption, QStringLiteral("Zolvo"));
         QCOMPARE(ShownMessages[0].Text, QStringLiteral("Cannot load \"x.gb\": it vanished."));
+    }
+
+    // A load can report two problems at once (the old game's save could not be
+    // written, the new game's save has the wrong size): both are shown, in
+    // order, and neither replaces the other.
+    void messagesInARowAllShownInOrder() {
+        OnAnotherThread([] {
+            Platform.ReportSaveProblem("first");
+            Platform.ReportSaveProblem("second");
+            Platform.ReportLoadFailure("third");
+        });
+        QTRY_COMPARE(int(ShownMessages.size()), 3);
+        QCOMPARE(ShownMessages[0].Text, QStringLiteral("first"));
+        QCOMPARE(ShownMessages[1].Text, QStringLiteral("second"));
+        QCOMPARE(ShownMessages[2].Text, QStringLiteral("third"));
     }
 };
 

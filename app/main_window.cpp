@@ -40,7 +40,7 @@ constexpr int PICTURE_HEIGHT = 144;
 
 WindowEventFilter* EventFilter = nullptr;
 
-// At program end no event loop is left to deliver a posted message: a battery
+// At program end no event loop is left to deliver a signalled message: a battery
 // save problem is shown at once.
 void ShowSaveProblemNow(const char* message) {
     ShowMessageBox(AppWindow, QStringLiteral("Zolvo"), QString::fromLocal8Bit(message));

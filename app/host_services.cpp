@@ -3,17 +3,13 @@
 // emulation thread never waits for it (the window thread may be joining it).
 #include "app/host_services.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMainWindow>
 #include <QMessageBox>
 
 #include <cstring>
 #include <unistd.h>
 
-#include "app/frame_pacer.h"
-#include "app/main_window.h"
 #include "app/presenter.h"
 #include "app/window_signal.h"
 #include "core/machine_state.h"

@@ -14,6 +14,7 @@
 #include "memory/battery_save.h"
 #include "memory/cartridge.h"
 #include "memory/io_registers.h"
+#include "memory/real_time_clock.h"
 #include "video/renderer.h"
 
 void (*TraceHook)() = nullptr;
@@ -190,6 +191,7 @@ PassResult EmulationPass() {
     Machine.ModeCycles = uint16_t(Machine.ModeCycles + cycles);
     AdvanceDivider(cycles);
     AdvanceVBlankDelay(cycles);
+    if (Machine.Rtc.Present) AdvanceRealTimeClock(cycles);
     if (Machine.MemoryImage[REG_TAC] & 0x04) Machine.TimerCycles += cycles;
     if (Machine.HaltState == 1) --Machine.Registers.PC;  // HALT runs again next pass
     if (Machine.EiDelay | Machine.DiDelay) AdvanceInterruptDelays();

@@ -59,6 +59,20 @@ bool StoreSharedPath(SharedPath& target, const char* path);
 // Copies a consistent snapshot into `out`, which holds PATH_CAPACITY bytes.
 void LoadSharedPath(const SharedPath& source, char* out);
 
+// The clock of a cartridge that has one (memory/real_time_clock.h). Registers
+// are indexed by their select value minus 8: seconds, minutes, hours, day
+// counter low byte, and day high (bit 0 day bit 8, bit 6 halt, bit 7 carry).
+constexpr int RTC_REGISTER_COUNT = 5;
+
+struct RealTimeClock {
+    uint8_t Present = 0;                        // the loaded cartridge has a clock
+    uint8_t Running[RTC_REGISTER_COUNT] = {};   // the counting registers
+    uint8_t Latched[RTC_REGISTER_COUNT] = {};   // what the program reads
+    uint32_t SecondCycles = 0;                  // normal-speed cycles into the running second
+    uint8_t Selected = 0;                       // 0: RAM at 0xA000-0xBFFF; 0x08-0x0C: that register
+    uint8_t LatchArmed = 0;                     // the last latch write was 0x00
+};
+
 struct RegisterFile {
     uint8_t A, B, C, D, E, H, L;  // stored in this order
     uint16_t PC, SP;
@@ -137,7 +151,8 @@ struct MachineState {
     uint8_t VramBank1[MEMORY_SIZE] = {};  // only 0x8000-0x9FFF is used
     uint8_t WramBanks[WRAM_BANK_COUNT][WRAM_BANK_SIZE] = {};
     uint8_t CartRam[CART_RAM_BANKS * CART_RAM_BANK_SIZE] = {};
-    uint8_t CartRamDirty = 0;  // set when a program writes external RAM
+    uint8_t CartRamDirty = 0;  // set when a program writes external RAM or sets the clock
+    RealTimeClock Rtc;
 
     // --- VRAM transfer ----------------------------------------------------
     int32_t HdmaActive = 0;

@@ -85,6 +85,8 @@ void ResetInterruptsAndSequencer() {
     Machine.HaltState = 0;
     Machine.ImeEnabled = 0;
     Machine.RamBank = 0;
+    Machine.Rtc.Selected = 0;  // the clock's registers keep counting; only the selection is reset
+    Machine.Rtc.LatchArmed = 0;
     Machine.Mbc1Mode = 0;
     Machine.TimerCycles = 0;
     Machine.TimaCounter = 0;

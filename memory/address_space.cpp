@@ -5,6 +5,7 @@
 
 #include "core/machine_state.h"
 #include "memory/io_registers.h"
+#include "memory/real_time_clock.h"
 #include "video/palettes.h"
 
 namespace {
@@ -43,13 +44,18 @@ bool BankControllerWrite(uint16_t address, uint8_t value) {
             return true;
         }
         return false;
-    case 4:  // MBC3 (no clock)
+    case 4:  // MBC3; the clock registers and latch only on cartridges with a clock
         if (address >= 0x2000 && address < 0x4000) {
             SetRomBank(value == 0 ? 1 : value);
             return true;
         }
         if (address >= 0x4000 && address < 0x6000) {
             Machine.RamBank = value & 3;
+            if (Machine.Rtc.Present) SelectRtcRegister(value);
+            return true;
+        }
+        if (address >= 0x6000 && Machine.Rtc.Present) {
+            WriteRtcLatch(value);
             return true;
         }
         return false;
@@ -87,6 +93,8 @@ uint8_t ReadByte(uint16_t address) {
         if (address >= 0xD000 && address <= 0xDFFF) return *WramBankByte(address);
         if (address == REG_BCPD || address == REG_OCPD) return ReadPaletteDataRegister(address);
     }
+    // A selected clock register (only ever on cartridges with a clock) hides the RAM.
+    if (Machine.Rtc.Selected != 0 && address >= 0xA000 && address <= 0xBFFF) return ReadRtcRegister();
     if (Machine.RamBankCount != 0 && address >= 0xA000 && address <= 0xBFFF) return *CartRamByte(address);
     return Machine.MemoryImage[address];
 }
@@ -110,6 +118,10 @@ void WriteByte(uint16_t address, uint8_t value) {
     }
     // Registers 0xFF00-0xFF49 carry their side effects; all above are plain stores.
     if (address >= 0xFF00 && address <= 0xFF49) WriteIoRegister(address, value);
+    if (Machine.Rtc.Selected != 0 && address >= 0xA000 && address <= 0xBFFF) {
+        WriteRtcRegister(value);
+        return;
+    }
     if (Machine.RamBankCount != 0 && address >= 0xA000 && address <= 0xBFFF) {
         *CartRamByte(address) = value;
         Machine.CartRamDirty = 1;

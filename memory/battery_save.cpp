@@ -14,12 +14,18 @@
 
 #include "core/machine_state.h"
 #include "core/platform.h"
+#include "memory/real_time_clock.h"
 
 namespace {
 
 int64_t SteadyClockMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int64_t UnixSeconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
 constexpr int64_t CHECK_INTERVAL_MS = 1000;
@@ -32,6 +38,7 @@ struct BatterySaveState {
     bool CheckEveryFrame = false;     // no dirty flag tells of changes: compare at each check
     bool RetryPending = false;        // the last write failed: try again at the next check
     bool FailureReported = false;     // a failed write was reported and none succeeded since
+    bool HasClock = false;            // the file holds the cartridge clock after the RAM
     std::string Path;
     std::vector<uint8_t> Saved;       // the RAM as the file holds it (or held it when read)
     int64_t NextCheckMs = 0;
@@ -99,18 +106,25 @@ bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size, std:
     return true;
 }
 
-// Writes the RAM if it differs from what the file holds. A failure is
-// reported once per run of failures (`always` reports it regardless: the last
-// chance before the RAM is gone), and the write is retried at the next check.
+// Writes the RAM if it differs from what the file holds. A cartridge with a
+// clock is written whenever this is called, its clock stamped with the host
+// time of the write, since the clock runs on while the program is closed. A
+// failure is reported once per run of failures (`always` reports it
+// regardless: the last chance before the RAM is gone), and the write is
+// retried at the next check.
 void WriteIfChanged(bool always) {
     const uint8_t* ram = BatteryRamBytes();
-    if (std::memcmp(ram, Save.Saved.data(), Save.Saved.size()) == 0) {
+    size_t size = Save.Saved.size();
+    bool ramChanged = size != 0 && std::memcmp(ram, Save.Saved.data(), size) != 0;
+    if (!ramChanged && !Save.HasClock) {
         Save.RetryPending = false;
         return;
     }
+    std::vector<uint8_t> file(ram, ram + size);
+    if (Save.HasClock) AppendRtcSaveBlock(file, BatterySaveHostTime());
     std::string error;
-    if (ReplaceFile(Save.Path, ram, Save.Saved.size(), &error)) {
-        std::memcpy(Save.Saved.data(), ram, Save.Saved.size());
+    if (ReplaceFile(Save.Path, file.data(), file.size(), &error)) {
+        if (size != 0) std::memcpy(Save.Saved.data(), ram, size);
         Save.RetryPending = false;
         Save.FailureReported = false;
         return;
@@ -122,9 +136,11 @@ void WriteIfChanged(bool always) {
     Save.FailureReported = true;
 }
 
-// Reads the save file into the RAM. A file of another size loads what fits.
-// A file that is missing is a first start; other problems are reported. The
-// file is only replaced once the game changes its RAM.
+// Reads the save file into the RAM, and the clock block after it for a
+// cartridge with a clock (none: the clock starts at 0). A file of another size
+// loads what fits of the RAM. A file that is missing is a first start; other
+// problems are reported. The file is only replaced once the game changes its
+// RAM (or, with a clock, when the save is next written).
 void ReadSaveFile(uint8_t* ram, size_t size) {
     FILE* file = std::fopen(Save.Path.c_str(), "rb");
     if (!file) {
@@ -133,7 +149,8 @@ void ReadSaveFile(uint8_t* ram, size_t size) {
                    ". The game starts without it; the file stays as it is until the game saves.");
         return;
     }
-    std::vector<uint8_t> bytes(size + 1);  // one more, to tell a longer file
+    size_t largest = size + (Save.HasClock ? RTC_SAVE_BLOCK_SIZE : 0);
+    std::vector<uint8_t> bytes(largest + 1);  // one more, to tell a longer file
     size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
     bool failed = std::ferror(file) != 0;
     int readErrno = errno;
@@ -146,12 +163,20 @@ void ReadSaveFile(uint8_t* ram, size_t size) {
     }
     size_t used = longer ? size : got;
     std::memcpy(ram, bytes.data(), used);
+    size_t block = got - used;
+    if (Save.HasClock && (block == RTC_SAVE_BLOCK_SIZE || block == RTC_SHORT_SAVE_BLOCK_SIZE) && used == size) {
+        LoadRtcSaveBlock(bytes.data() + size, block, BatterySaveHostTime());
+        return;
+    }
     if (got != size) {
         struct stat info {};
         long long fileSize = ::stat(Save.Path.c_str(), &info) == 0 ? (long long)info.st_size : (long long)got;
-        Report("The save file \"" + Save.Path + "\" is " + std::to_string(fileSize) +
-               " bytes long, but the cartridge keeps " + std::to_string(size) + " bytes; the first " +
-               std::to_string(used) + " were loaded. The file stays as it is until the game saves.");
+        std::string kept = std::to_string(size) + " bytes";
+        if (Save.HasClock) kept += " and a clock of " + std::to_string(RTC_SAVE_BLOCK_SIZE) + " bytes";
+        Report("The save file \"" + Save.Path + "\" is " + std::to_string(fileSize) + " bytes long, but the cartridge keeps " +
+               kept + "; the first " + std::to_string(used) + " were loaded" +
+               (Save.HasClock ? " and the clock starts at 0" : "") +
+               ". The file stays as it is until the game saves.");
     }
 }
 
@@ -160,6 +185,7 @@ void ReadSaveFile(uint8_t* ram, size_t size) {
 bool BatterySavesEnabled = true;
 bool BatterySaveStopBeforeRename = false;
 int64_t (*BatterySaveClock)() = SteadyClockMs;
+int64_t (*BatterySaveHostTime)() = UnixSeconds;
 
 bool CartridgeHasBattery(uint8_t typeCode) {
     switch (typeCode) {
@@ -198,12 +224,15 @@ std::string BatterySavePath(const std::string& romPath) {
 void StartBatterySave(const char* romPath) {
     Save = BatterySaveState{};
     size_t size = BatteryRamSize();
-    if (!BatterySavesEnabled || size == 0 || romPath == nullptr || romPath[0] == '\0') return;
+    bool clock = Machine.RomImage != nullptr && Machine.Rtc.Present;
+    if (!BatterySavesEnabled || (size == 0 && !clock) || romPath == nullptr || romPath[0] == '\0') return;
     Save.Path = BatterySavePath(romPath);
+    Save.HasClock = clock;
     uint8_t* ram = BatteryRamBytes();
     ReadSaveFile(ram, size);
     Save.Saved.assign(ram, ram + size);
-    Save.CheckEveryFrame = Machine.RamBankCount == 0;  // MBC2 in MemoryImage: no dirty flag
+    // MBC2 in MemoryImage has no dirty flag (a clock alone needs no comparing).
+    Save.CheckEveryFrame = Machine.RamBankCount == 0 && size != 0;
     Save.Active = true;
     Machine.CartRamDirty = 0;
     Save.NextCheckMs = BatterySaveClock() + CHECK_INTERVAL_MS;

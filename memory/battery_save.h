@@ -1,6 +1,7 @@
 // Battery-backed cartridge RAM kept in a file beside the cartridge, so that a
 // game's saved progress survives loading another cartridge and ending the
-// program.
+// program. For a cartridge with a clock, the file holds the clock after the
+// RAM (memory/real_time_clock.h), stamped with the host time of the write.
 //
 // The running cartridge's save goes through three calls on one thread at a
 // time: StartBatterySave once the cartridge is loaded and reset,
@@ -26,6 +27,10 @@ extern bool BatterySaveStopBeforeRename;
 // steady clock unless a test puts its own here.
 extern int64_t (*BatterySaveClock)();
 
+// The host's wall clock in UNIX seconds: stamps a saved cartridge clock and
+// measures the time it was closed. A test may put its own here.
+extern int64_t (*BatterySaveHostTime)();
+
 // True for the cartridge type codes (header byte 0x147) that carry a battery.
 bool CartridgeHasBattery(uint8_t typeCode);
 
@@ -39,14 +44,16 @@ uint8_t* BatteryRamBytes();
 // ".sav" appended when the name has none.
 std::string BatterySavePath(const std::string& romPath);
 
-// Takes on the cartridge just loaded from `romPath`: if it has battery RAM,
-// reads its save file into that RAM. Call after the load's last reset.
+// Takes on the cartridge just loaded from `romPath`: if it has battery RAM or
+// a clock, reads its save file into them. Call after the load's last reset.
 void StartBatterySave(const char* romPath);
 
-// Writes the save if the RAM changed and about a second has passed since the
-// last check. Called once per presented frame; cheap when nothing changed.
+// Writes the save if the program changed the RAM (or set the clock) and about
+// a second has passed since the last check. Called once per presented frame;
+// cheap when nothing changed.
 void MaybeWriteBatterySave();
 
-// Writes the save if the RAM changed since it was last written or read, then
-// lets go of the cartridge. Call before the next load and at program end.
+// Writes the save if the RAM changed since it was last written or read (with
+// a clock: always), then lets go of the cartridge. Call before the next load
+// and at program end.
 void FinishBatterySave();

@@ -13,6 +13,7 @@
 
 #include "core/machine_state.h"
 #include "core/platform.h"
+#include "memory/real_time_clock.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ void LoadCartridgeImage(const uint8_t* data, size_t size) {
     Machine.RamBankCount = ramBanks;
     Machine.CartTypeCode = header[0x147];
     Machine.RamSizeCode = header[0x149];
+    StartRealTimeClock(header[0x147]);
     delete[] Machine.RomImage;
     Machine.RomImage = rom;
     Machine.Paused.store(0);

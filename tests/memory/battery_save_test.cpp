@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "cpu/opcode.h"
 #include "memory/address_space.h"
 #include "memory/cartridge.h"
+#include "memory/real_time_clock.h"
 #include "support/test_support.h"
 #include "video/pixel_format.h"
 
@@ -28,12 +30,14 @@ namespace {
 std::vector<std::string> SaveReports;
 int64_t FakeNowMs = 0;
 int ClockReads = 0;
+int64_t FakeHostSeconds = 0;
 
 void RecordSaveProblem(const char* message) { SaveReports.emplace_back(message); }
 int64_t FakeClock() {
     ++ClockReads;
     return FakeNowMs;
 }
+int64_t FakeHostTime() { return FakeHostSeconds; }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -58,6 +62,8 @@ protected:
         SaveReports.clear();
         FakeNowMs = 0;
         BatterySaveClock = FakeClock;
+        FakeHostSeconds = 1'700'000'000;
+        BatterySaveHostTime = FakeHostTime;
         RomPath = TempDir() + "/game.gb";
         SavePath = TempDir() + "/game.sav";
     }
@@ -67,6 +73,7 @@ protected:
         FreshMachine();
         StartBatterySave(nullptr);  // lets go of the test's cartridge without writing
         BatterySaveClock = DefaultClock;
+        BatterySaveHostTime = DefaultHostTime;
     }
 
     // One start of the program with the cartridge: load, then take on its save.
@@ -80,6 +87,7 @@ protected:
     void Boot(uint8_t typeCode, uint8_t ramSizeCode) { Boot(typeCode, ramSizeCode, RomPath); }
 
     static inline int64_t (*DefaultClock)() = BatterySaveClock;
+    static inline int64_t (*DefaultHostTime)() = BatterySaveHostTime;
     std::string RomPath, SavePath;
 };
 
@@ -183,7 +191,7 @@ TEST_F(BatterySave, NoFileWithoutBatteryRamOrWithoutChanges) {
     };
     const Case cases[] = {
         {0x1A, 0x02, true},   // RAM without battery
-        {0x0F, 0x00, true},   // battery without RAM
+        {0x03, 0x00, true},   // battery without RAM (and without a clock)
         {0x03, 0x02, false},  // battery RAM the game never wrote
     };
     for (const Case& c : cases) {
@@ -372,6 +380,147 @@ TEST_F(BatterySave, ACrashBeforeTheRenameLeavesTheOldSave) {
     EXPECT_EQ((*file)[0], old[0]);
     EXPECT_EQ((*file)[1], uint8_t(~old[1]));
     EXPECT_FALSE(fs::exists(SavePath + ".tmp"));
+}
+
+
+// --- Cartridges with a clock: the clock block after the RAM -----------------
+
+using Clock = std::array<uint8_t, 5>;  // seconds, minutes, hours, day low, day high
+
+void SetClock(const Clock& clock) {
+    for (int i = 4; i >= 0; --i) {
+        WriteByte(0x4000, uint8_t(0x08 + i));
+        WriteByte(0xA000, clock[i]);
+    }
+    WriteByte(0x4000, 0x00);
+}
+
+// The registers as the program reads them, before (`latch` false) or after a latch.
+Clock ReadClock(bool latch) {
+    if (latch) {
+        WriteByte(0x6000, 0x00);
+        WriteByte(0x6000, 0x01);
+    }
+    Clock clock;
+    for (int i = 0; i < 5; ++i) {
+        WriteByte(0x4000, uint8_t(0x08 + i));
+        clock[i] = ReadByte(0xA000);
+    }
+    WriteByte(0x4000, 0x00);
+    return clock;
+}
+
+void PutLittleEndian(std::vector<uint8_t>& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+// A clock block as the layout has it: running and latched registers as 32-bit
+// words, then the stamp in `stampBytes` bytes (8, or 4 in the shorter block).
+std::vector<uint8_t> ClockBlock(const Clock& running, const Clock& latched, int64_t stamp, int stampBytes = 8) {
+    std::vector<uint8_t> block;
+    for (uint8_t v : running) PutLittleEndian(block, v, 4);
+    for (uint8_t v : latched) PutLittleEndian(block, v, 4);
+    PutLittleEndian(block, uint64_t(stamp), stampBytes);
+    return block;
+}
+
+std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(BatterySave, TheClockIsSavedAfterTheRamAndRunsOnWhileClosed) {
+    Boot(0x10, 0x02);
+    WriteByte(0xA000, 0x77);
+    SetClock({30, 20, 10, 0x2C, 0x01});  // day 300, 10:20:30
+    EXPECT_EQ(ReadClock(true), (Clock{30, 20, 10, 0x2C, 0x01}));
+    FakeHostSeconds += 5;
+    FinishBatterySave();
+
+    auto file = ReadWholeFile(SavePath);
+    ASSERT_TRUE(file);
+    std::vector<uint8_t> ram(8192, 0);
+    ram[0] = 0x77;
+    EXPECT_EQ(*file, Concat(ram, ClockBlock({30, 20, 10, 0x2C, 0x01}, {30, 20, 10, 0x2C, 0x01}, 1'700'000'005)))
+        << "stamped with the host time of the write";
+
+    FakeHostSeconds += 3725;  // closed for 1 h 2 min 5 s
+    Boot(0x10, 0x02);
+    EXPECT_EQ(ReadByte(0xA000), 0x77);
+    EXPECT_EQ(ReadClock(false), (Clock{30, 20, 10, 0x2C, 0x01})) << "the latched registers as saved";
+    EXPECT_EQ(ReadClock(true), (Clock{35, 22, 11, 0x2C, 0x01}));
+    EXPECT_TRUE(SaveReports.empty());
+}
+
+TEST_F(BatterySave, ClockBlocksOfEitherLengthAndSavesWithoutOne) {
+    const int64_t now = 1'700'000'000;
+    const std::vector<uint8_t> ram = Pattern(8192, 4);
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Block;
+        Clock Latched, Running;  // what the program reads, before and after a latch
+        bool Reported;
+    };
+    const Case cases[] = {
+        {"48 bytes", ClockBlock({59, 59, 23, 0xFF, 0}, {1, 2, 3, 4, 0}, now - 2), {1, 2, 3, 4, 0}, {1, 0, 0, 0, 1},
+         false},
+        {"44 bytes, 32-bit stamp", ClockBlock({59, 59, 23, 0xFF, 0}, {1, 2, 3, 4, 0}, now - 2, 4), {1, 2, 3, 4, 0},
+         {1, 0, 0, 0, 1}, false},
+        {"halted: no time passes", ClockBlock({5, 6, 7, 8, 0x40}, {}, now - 1000), {}, {5, 6, 7, 8, 0x40}, false},
+        {"stamp after now: no time passes", ClockBlock({5, 6, 7, 8, 0}, {}, now + 1000), {}, {5, 6, 7, 8, 0}, false},
+        {"20 days past day 500: wrap and carry", ClockBlock({0, 0, 12, 0xF4, 1}, {}, now - 20 * 86400), {},
+         {0, 0, 12, 8, 0x80}, false},
+        {"no block: the clock starts at 0", {}, {}, {0, 0, 0, 0, 0}, false},
+        {"a block of another length is ignored", std::vector<uint8_t>(10, 0x33), {}, {0, 0, 0, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SaveReports.clear();
+        FakeHostSeconds = now;
+        WriteWholeFile(SavePath, Concat(ram, c.Block));
+        Boot(0x10, 0x02);
+        EXPECT_EQ(std::vector<uint8_t>(Machine.CartRam, Machine.CartRam + 8192), ram);
+        EXPECT_EQ(ReadClock(false), c.Latched);
+        EXPECT_EQ(ReadClock(true), c.Running);
+        EXPECT_EQ(SaveReports.size(), c.Reported ? 1u : 0u);
+        if (c.Reported && !SaveReports.empty()) {
+            EXPECT_NE(SaveReports[0].find(std::to_string(8192 + 10)), std::string::npos) << SaveReports[0];
+        }
+        FinishBatterySave();
+    }
+}
+
+// Type 0x0F has a battery and a clock but no RAM: its save is the block alone.
+TEST_F(BatterySave, AClockWithoutRamIsSavedAlone) {
+    Boot(0x0F, 0x00);
+    FakeHostSeconds += 60;
+    FinishBatterySave();  // the program never touched the clock: written all the same
+    EXPECT_EQ(ReadWholeFile(SavePath), ClockBlock({}, {}, 1'700'000'060));
+
+    Boot(0x0F, 0x00);
+    SetClock({1, 2, 3, 4, 0});
+    FakeHostSeconds += 10;
+    FinishBatterySave();
+    FakeHostSeconds += 10;
+    Boot(0x0F, 0x00);
+    EXPECT_EQ(ReadClock(true), (Clock{11, 2, 3, 4, 0}));
+    EXPECT_TRUE(SaveReports.empty());
+}
+
+// Setting the clock is a change to keep, like a RAM write; the clock merely
+// counting is not (the stamp keeps the saved clock right).
+TEST_F(BatterySave, SettingTheClockMarksTheSaveChanged) {
+    Boot(0x10, 0x02);
+    FakeNowMs = 10000;
+    AdvanceRealTimeClock(RTC_CYCLES_PER_SECOND);
+    MaybeWriteBatterySave();
+    EXPECT_FALSE(fs::exists(SavePath));
+    SetClock({7, 0, 0, 0, 0});
+    MaybeWriteBatterySave();
+    auto file = ReadWholeFile(SavePath);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->size(), 8192u + 48);
+    EXPECT_EQ((*file)[8192], 7);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ uint8_t ReadByte(uint16_t address) {
         if (address == REG_BCPD || address == REG_OCPD) return ReadPaletteDataRegister(address);
     }
     // A selected clock register (only ever on cartridges with a clock) hides the RAM.
-    if (Machine.Rtc.Selected != 0 && address >= 0xA000 && address <= 0xBFFF) return ReadRtcRegister();
+    if (address >= 0xA000 && address <= 0xBFFF && Machine.Rtc.Selected != 0) return ReadRtcRegister();
     if (Machine.RamBankCount != 0 && address >= 0xA000 && address <= 0xBFFF) return *CartRamByte(address);
     return Machine.MemoryImage[address];
 }
@@ -118,7 +118,7 @@ void WriteByte(uint16_t address, uint8_t value) {
     }
     // Registers 0xFF00-0xFF49 carry their side effects; all above are plain stores.
     if (address >= 0xFF00 && address <= 0xFF49) WriteIoRegister(address, value);
-    if (Machine.Rtc.Selected != 0 && address >= 0xA000 && address <= 0xBFFF) {
+    if (address >= 0xA000 && address <= 0xBFFF && Machine.Rtc.Selected != 0) {
         WriteRtcRegister(value);
         return;
     }

@@ -39,6 +39,9 @@ struct BatterySaveState {
     bool RetryPending = false;        // the last write failed: try again at the next check
     bool FailureReported = false;     // a failed write was reported and none succeeded since
     bool HasClock = false;            // the file holds the cartridge clock after the RAM
+    // With a clock, every write replaces the file, since the clock moved on;
+    // but a file that could not be read is kept until the game changes something.
+    bool ClockDue = false;
     std::string Path;
     std::vector<uint8_t> Saved;       // the RAM as the file holds it (or held it when read)
     int64_t NextCheckMs = 0;
@@ -107,8 +110,9 @@ bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size, std:
 }
 
 // Writes the RAM if it differs from what the file holds. A cartridge with a
-// clock is written whenever this is called, its clock stamped with the host
-// time of the write, since the clock runs on while the program is closed. A
+// clock is written whenever this is called (ClockDue), its clock stamped with
+// the host time of the write, since the clock runs on while the program is
+// closed. A
 // failure is reported once per run of failures (`always` reports it
 // regardless: the last chance before the RAM is gone), and the write is
 // retried at the next check.
@@ -116,7 +120,7 @@ void WriteIfChanged(bool always) {
     const uint8_t* ram = BatteryRamBytes();
     size_t size = Save.Saved.size();
     bool ramChanged = size != 0 && std::memcmp(ram, Save.Saved.data(), size) != 0;
-    if (!ramChanged && !Save.HasClock) {
+    if (!ramChanged && !Save.ClockDue) {
         Save.RetryPending = false;
         return;
     }
@@ -139,15 +143,16 @@ void WriteIfChanged(bool always) {
 // Reads the save file into the RAM, and the clock block after it for a
 // cartridge with a clock (none: the clock starts at 0). A file of another size
 // loads what fits of the RAM. A file that is missing is a first start; other
-// problems are reported. The file is only replaced once the game changes its
-// RAM (or, with a clock, when the save is next written).
-void ReadSaveFile(uint8_t* ram, size_t size) {
+// problems are reported, and then the file is only replaced once the game
+// changes its RAM (or sets its clock). Returns false if a problem was reported.
+bool ReadSaveFile(uint8_t* ram, size_t size) {
     FILE* file = std::fopen(Save.Path.c_str(), "rb");
     if (!file) {
-        if (errno != ENOENT)
-            Report("Cannot read the save file \"" + Save.Path + "\": " + std::strerror(errno) +
-                   ". The game starts without it; the file stays as it is until the game saves.");
-        return;
+        int openErrno = errno;
+        if (openErrno == ENOENT) return true;  // a first start
+        Report("Cannot read the save file \"" + Save.Path + "\": " + std::strerror(openErrno) +
+               ". The game starts without it; the file stays as it is until the game saves.");
+        return false;
     }
     size_t largest = size + (Save.HasClock ? RTC_SAVE_BLOCK_SIZE : 0);
     std::vector<uint8_t> bytes(largest + 1);  // one more, to tell a longer file
@@ -159,14 +164,14 @@ void ReadSaveFile(uint8_t* ram, size_t size) {
     if (failed) {
         Report("Cannot read the save file \"" + Save.Path + "\": " + std::strerror(readErrno) +
                ". The game starts without it; the file stays as it is until the game saves.");
-        return;
+        return false;
     }
     size_t used = longer ? size : got;
     std::memcpy(ram, bytes.data(), used);
     size_t block = got - used;
     if (Save.HasClock && (block == RTC_SAVE_BLOCK_SIZE || block == RTC_SHORT_SAVE_BLOCK_SIZE) && used == size) {
         LoadRtcSaveBlock(bytes.data() + size, block, BatterySaveHostTime());
-        return;
+        return true;
     }
     if (got != size) {
         struct stat info {};
@@ -177,7 +182,9 @@ void ReadSaveFile(uint8_t* ram, size_t size) {
                kept + "; the first " + std::to_string(used) + " were loaded" +
                (Save.HasClock ? " and the clock starts at 0" : "") +
                ". The file stays as it is until the game saves.");
+        return false;
     }
+    return true;
 }
 
 }  // namespace
@@ -229,7 +236,7 @@ void StartBatterySave(const char* romPath) {
     Save.Path = BatterySavePath(romPath);
     Save.HasClock = clock;
     uint8_t* ram = BatteryRamBytes();
-    ReadSaveFile(ram, size);
+    Save.ClockDue = ReadSaveFile(ram, size) && clock;
     Save.Saved.assign(ram, ram + size);
     // MBC2 in MemoryImage has no dirty flag (a clock alone needs no comparing).
     Save.CheckEveryFrame = Machine.RamBankCount == 0 && size != 0;
@@ -244,12 +251,14 @@ void MaybeWriteBatterySave() {
     int64_t now = BatterySaveClock();
     if (now < Save.NextCheckMs) return;
     Save.NextCheckMs = now + CHECK_INTERVAL_MS;
+    if (Machine.CartRamDirty) Save.ClockDue = Save.HasClock;
     Machine.CartRamDirty = 0;
     WriteIfChanged(false);
 }
 
 void FinishBatterySave() {
     if (Save.Active) {
+        if (Machine.CartRamDirty) Save.ClockDue = Save.HasClock;
         Machine.CartRamDirty = 0;
         WriteIfChanged(true);
     }

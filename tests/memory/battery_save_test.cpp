@@ -490,6 +490,28 @@ TEST_F(BatterySave, ClockBlocksOfEitherLengthAndSavesWithoutOne) {
     }
 }
 
+// A save that could not be taken whole is kept until the game changes
+// something, as for a cartridge without a clock.
+TEST_F(BatterySave, AClockSaveOfAnotherSizeIsKeptUntilTheGameChangesSomething) {
+    const std::vector<uint8_t> odd = Pattern(8192 + 10, 6);
+    WriteWholeFile(SavePath, odd);
+    Boot(0x10, 0x02);
+    ASSERT_EQ(SaveReports.size(), 1u);
+    FakeHostSeconds += 100;
+    FinishBatterySave();
+    EXPECT_EQ(ReadWholeFile(SavePath), odd);
+
+    Boot(0x10, 0x02);
+    SetClock({3, 0, 0, 0, 0});
+    FinishBatterySave();
+    auto file = ReadWholeFile(SavePath);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->size(), 8192u + 48);
+    EXPECT_EQ(std::vector<uint8_t>(file->begin(), file->begin() + 8192),
+              std::vector<uint8_t>(odd.begin(), odd.begin() + 8192));
+    EXPECT_EQ((*file)[8192], 3);
+}
+
 // Type 0x0F has a battery and a clock but no RAM: its save is the block alone.
 TEST_F(BatterySave, AClockWithoutRamIsSavedAlone) {
     Boot(0x0F, 0x00);

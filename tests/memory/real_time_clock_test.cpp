@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/core_machine.h"
-#include "core/emulation_loop.h"
 #include "core/machine_state.h"
 #include "core/reset.h"
 #include "cpu/opcode.h"

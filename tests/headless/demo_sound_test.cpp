@@ -140,35 +140,44 @@ TEST_P(DemoSound, TheTuneStartsAtOnceOnAllFourChannelsAndLoops) {
     EXPECT_EQ(second, first);
 }
 
-// A at frame 100: channel 1 starts a rising sweep within a frame or two, is
-// left alone while the sweep's length runs, and then plays the tune again;
-// the other three channels play on as if nothing happened.
-TEST_P(DemoSound, AJumpSweepsChannelOneUpAndGivesItBack) {
-    const int press = 100, end = press + 2 * 16 * 7;
-    std::vector<NoteStart> plain = RunDemo(GetParam(), end);
-    std::vector<NoteStart> jumped = RunDemo(GetParam(), end, {{press, KEY_A, 0}, {press + 1, KEY_A, 1}});
-
-    std::vector<NoteStart> sweeps;
-    for (const NoteStart& n : jumped)
-        if (Sweeps(n)) sweeps.push_back(n);
-    ASSERT_EQ(sweeps.size(), 1u);
-    const NoteStart& jump = sweeps[0];
-    EXPECT_GE(jump.Frame, press);
-    EXPECT_LE(jump.Frame, press + 2);
-    EXPECT_EQ(jump.Regs[0] & 0x08, 0);  // addition: the pitch rises
-    EXPECT_NE(jump.Regs[0] & 0x07, 0);  // by a shift that moves it
-    EXPECT_TRUE(Heard(jump));
-    ASSERT_TRUE(jump.Regs[4] & 0x40);   // ended by its length counter
-    int lengthFrames = int((64 - (jump.Regs[1] & 0x3F)) / 256.0 * FRAMES_PER_SECOND);
-
-    bool after = false, givenBack = false;
-    for (const NoteStart& n : jumped) {
-        if (n == jump) after = true;
-        if (!after || n == jump || n.Channel != 0) continue;
-        EXPECT_GT(n.Frame, jump.Frame + lengthFrames) << "the tune cuts the jump sound short";
-        givenBack = true;
+// Seven jumps, pressed 31 frames apart so that they meet the tune's 7-frame
+// sixteenths at every phase: each one starts a rising sweep on channel 1
+// within two frames of the press, the tune leaves channel 1 alone while the
+// sweep's length runs and then plays on it again before the next jump; the
+// other three channels play on as if nothing happened.
+TEST_P(DemoSound, JumpsSweepChannelOneUpAndGiveItBack) {
+    const int first = 100, apart = 31, count = 7, end = first + count * apart + 60;
+    std::vector<KeyAt> keys;
+    for (int i = 0; i < count; ++i) {
+        keys.push_back({first + i * apart, KEY_A, 0});
+        keys.push_back({first + i * apart + 1, KEY_A, 1});
     }
-    EXPECT_TRUE(givenBack);
+    std::vector<NoteStart> plain = RunDemo(GetParam(), end);
+    std::vector<NoteStart> jumped = RunDemo(GetParam(), end, keys);
+
+    std::vector<NoteStart> channelOne;
+    for (const NoteStart& n : jumped)
+        if (n.Channel == 0) channelOne.push_back(n);
+    int jumps = 0;
+    for (size_t i = 0; i < channelOne.size(); ++i) {
+        const NoteStart& jump = channelOne[i];
+        if (!Sweeps(jump)) continue;
+        SCOPED_TRACE(jump.Frame);
+        int press = first + jumps * apart;
+        ++jumps;
+        EXPECT_GE(jump.Frame, press);
+        EXPECT_LE(jump.Frame, press + 2);
+        EXPECT_EQ(jump.Regs[0] & 0x08, 0);  // addition: the pitch rises
+        EXPECT_NE(jump.Regs[0] & 0x07, 0);  // by a shift that moves it
+        EXPECT_TRUE(Heard(jump));
+        ASSERT_TRUE(jump.Regs[4] & 0x40);   // ended by its length counter
+        int lengthFrames = int((64 - (jump.Regs[1] & 0x3F)) / 256.0 * FRAMES_PER_SECOND);
+        ASSERT_LT(i + 1, channelOne.size());
+        const NoteStart& next = channelOne[i + 1];
+        EXPECT_GT(next.Frame, jump.Frame + lengthFrames) << "the tune cuts the jump sound short";
+        EXPECT_FALSE(Sweeps(next));  // the tune has the channel again
+    }
+    EXPECT_EQ(jumps, count);
 
     auto others = [](const std::vector<NoteStart>& starts) {
         std::vector<NoteStart> out;

@@ -16,10 +16,11 @@
 ; (S and B are decimal digits kept as BCD), which makes the demo checkable
 ; from outside.
 ;
-; Layout: bank 0 holds the start-up code, the frame loop and the helpers;
-; bank 1 the graphics and the routine that loads them; bank 2 the palettes
-; and the water animation frames, which HBlank transfers read from there
-; (bank 2 stays selected while the demo runs); bank 3 the banner texts.
+; Layout: bank 0 holds the start-up code, the frame loop, the helpers and
+; the music (music.inc); bank 1 the graphics and the routine that loads
+; them; bank 2 the palettes and the water animation frames, which HBlank
+; transfers read from there (bank 2 stays selected while the demo runs);
+; bank 3 the banner texts.
 
         .area _HEADER (ABS)
 
@@ -265,9 +266,10 @@ main_loop:
 
 ; Wakes the frame loop. It also keeps the music's tempo when the game logic
 ; outlasts a frame (a serial report takes several frames on the hardware):
-; a VBlank that comes while the logic runs plays its tick here, and every
-; other VBlank's tick is played by the frame itself, after the picture work,
-; so that the work done in the blank stays as short as it was.
+; a VBlank that comes while the logic runs plays its tick here. Every other
+; VBlank's tick is played by the frame itself after the picture work, so
+; that the picture work still starts at once in the blank and ends long
+; before line 0 is drawn.
 vblank_interrupt:
         push af
         ld a, #1

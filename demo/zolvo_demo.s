@@ -7,16 +7,20 @@
 ;   Start   stop / restart the scrolling world
 ;   Select  next player character
 ;
+; A tune plays from the first frame on, in a loop, on all four sound
+; channels, and every jump makes a rising sweep on channel 1 (see "Music").
+;
 ; The best score is kept in battery RAM at 0xA000 behind a signature.
 ; Every change of the player's state is reported over the serial port as a
 ; text line, e.g. "X=50 Y=60 S=0000 B=0012 P=0 C=0 R=1", all numbers in hex
 ; (S and B are decimal digits kept as BCD), which makes the demo checkable
 ; from outside.
 ;
-; Layout: bank 0 holds the start-up code, the frame loop and the helpers;
-; bank 1 the graphics and the routine that loads them; bank 2 the palettes
-; and the water animation frames, which HBlank transfers read from there
-; (bank 2 stays selected while the demo runs); bank 3 the banner texts.
+; Layout: bank 0 holds the start-up code, the frame loop, the helpers and
+; the music (music.inc); bank 1 the graphics and the routine that loads
+; them; bank 2 the palettes and the water animation frames, which HBlank
+; transfers read from there (bank 2 stays selected while the demo runs);
+; bank 3 the banner texts.
 
         .area _HEADER (ABS)
 
@@ -47,6 +51,30 @@ rBCPD   = 0x69
 rOCPS   = 0x6A
 rOCPD   = 0x6B
 rIE     = 0xFF
+
+; Sound registers
+rNR10   = 0x10
+rNR11   = 0x11
+rNR12   = 0x12
+rNR13   = 0x13
+rNR14   = 0x14
+rNR21   = 0x16
+rNR22   = 0x17
+rNR23   = 0x18
+rNR24   = 0x19
+rNR30   = 0x1A
+rNR31   = 0x1B
+rNR32   = 0x1C
+rNR33   = 0x1D
+rNR34   = 0x1E
+rNR41   = 0x20
+rNR42   = 0x21
+rNR43   = 0x22
+rNR44   = 0x23
+rNR50   = 0x24
+rNR51   = 0x25
+rNR52   = 0x26
+WAVE_RAM = 0x30                 ; 0xFF30-0xFF3F
 
 ; Cartridge (MBC5) registers
 MBC_RAM_ENABLE  = 0x0000
@@ -120,16 +148,23 @@ scroll_running  = 0xC118
 STATE_LEN       = 9
 reported        = 0xC120        ; the state as last sent
 
+; Music. Each channel's record: frames left of its event, then the address
+; of its next event.
+music_on        = 0xC130        ; 0 until the sound unit is set up
+in_logic        = 0xC131        ; 1 while the frame's game logic runs
+jump_sound_due  = 0xC132        ; set by a jump, taken by the next tick
+jump_sound_left = 0xC133        ; frames channel 1 still belongs to the jump
+music_lead      = 0xC134
+music_arp       = 0xC137
+music_bass      = 0xC13A
+music_drums     = 0xC13D
+
 ; ---------------------------------------------------------------------------
 ; Interrupt vectors. Every source gets a RETI so that a stray request
 ; cannot run into other code; only VBlank is enabled.
 
         .org 0x40
-        push af
-        ld a, #1
-        ld (vblank_flag), a
-        pop af
-        reti
+        jp vblank_interrupt
         .org 0x48
         reti
         .org 0x50
@@ -229,10 +264,36 @@ main_loop:
         call frame
         jr main_loop
 
+; Wakes the frame loop. It also keeps the music's tempo when the game logic
+; outlasts a frame (a serial report takes several frames on the hardware):
+; a VBlank that comes while the logic runs plays its tick here. Every other
+; VBlank's tick is played by the frame itself after the picture work, so
+; that the picture work still starts at once in the blank and ends long
+; before line 0 is drawn.
+vblank_interrupt:
+        push af
+        ld a, #1
+        ld (vblank_flag), a
+        ld a, (in_logic)
+        or a
+        jr nz, 1$
+        pop af
+        reti
+1$:     push bc
+        push de
+        push hl
+        call music_tick
+        pop hl
+        pop de
+        pop bc
+        pop af
+        reti
+
 ; ---------------------------------------------------------------------------
 ; One frame, run at the start of vertical blank: first what the picture
-; shows (objects, scroll, status bar, palettes, animation), then the input
-; and the game logic for the next frame.
+; shows (objects, scroll, status bar, palettes, animation), then the music's
+; tick (sound registers only, so it cannot change the picture), then the
+; input and the game logic for the next frame.
 
 frame:
         ld a, #>shadow_oam
@@ -243,13 +304,18 @@ frame:
         call update_palettes
         call glow_sun
         call animate_water
+        call music_tick
 
+        ld a, #1
+        ld (in_logic), a
         call read_joypad
         call handle_buttons
         call move_player
         call move_world
         call build_oam
         call report_state
+        xor a
+        ld (in_logic), a
         ld hl, #frame_count
         inc (hl)
         ret
@@ -396,13 +462,15 @@ handle_buttons:
         call nz, toggle_scroll
         ret
 
-; A jump scores a point; a new best score goes to battery RAM at once.
+; A jump scores a point and asks for the jump sound; a new best score goes
+; to battery RAM at once.
 start_jump:
         ld a, (jump_step)
         or a
         ret nz
         inc a
         ld (jump_step), a
+        ld (jump_sound_due), a
         ld a, (score_lo)
         add a, #1
         daa
@@ -967,6 +1035,8 @@ text_pause:
         .db CH_P, CH_A, CH_U, CH_S, CH_E
 text_blank:
         .db CH_SP, CH_SP, CH_SP, CH_SP, CH_SP
+
+        .include "music.inc"
 
 ; ---------------------------------------------------------------------------
 ; Bank 1: loads the tiles and maps into VRAM (LCD off).

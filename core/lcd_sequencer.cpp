@@ -90,6 +90,7 @@ void LcdOffPass() {
     Machine.LcdOffCounter = (Machine.LcdOffCounter + 1) % LCD_OFF_FRAME_PASSES;
     if (Machine.LcdOffCounter == 0) {
         RequestInterrupt(INT_VBLANK);
+        ++Machine.FramesCompleted;
         if (Platform.LcdOffFrame) Platform.LcdOffFrame();  // no frame is shown: tell the host
     }
 }
@@ -128,6 +129,7 @@ void EnterVBlankLine(uint8_t line) {
     RequestStatIf(STAT_OAM_SOURCE);
     if (Machine.PrevModeType == MODE_HBLANK) {
         FinishScanline(143);
+        ++Machine.FramesCompleted;
         if (Platform.PresentFrame) Platform.PresentFrame(Machine.MainWindow.load(std::memory_order_relaxed));
         Machine.VBlankDelay = VBLANK_REQUEST_DELAY;
     }

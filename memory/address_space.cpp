@@ -149,3 +149,11 @@ void Mbc5SetBankHigh(uint8_t value) {
         Machine.RomBankRegister &= 0xFF;
     SetRomBank(uint32_t(Machine.RomBankRegister));
 }
+
+void PushPC() {
+    RegisterFile& r = Machine.Registers;
+    --r.SP;
+    WriteByte(r.SP, uint8_t(r.PC >> 8));
+    --r.SP;
+    WriteByte(r.SP, uint8_t(r.PC));
+}

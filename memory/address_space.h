@@ -13,3 +13,7 @@ void Mbc1SetBankLow(uint8_t value);
 void Mbc1SetBankHigh(uint8_t value);
 void Mbc5SetBankLow(uint8_t value);
 void Mbc5SetBankHigh(uint8_t value);
+
+// Pushes PC, high byte first, through WriteByte: the interrupt dispatch, CALL
+// and RST share it.
+void PushPC();

@@ -138,6 +138,18 @@ TEST(HeadlessRunner, WithTheLcdOffEvery70224PassesCountAsAFrame) {
     EXPECT_EQ(lines[4].rfind("speed ", 0), 0u);
 }
 
+// lcd_off_forever writes LCDC with bit 7 clear again and again, which keeps
+// restarting the off-count: neither kind of frame ever comes, and each 70224
+// passes without one count as a frame of their own.
+TEST(HeadlessRunner, FramesEndsForACartridgeThatNeverEndsAFrame) {
+    RunResult run = RunHeadless(Rom("lcd_off_forever") + " --frames 3 --bench");
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_GE(lines.size(), 2u) << run.Out;
+    EXPECT_EQ(lines[0], "frames 3");
+    EXPECT_EQ(lines[1], "instructions 210672");
+}
+
 TEST(HeadlessRunner, FramesCountsPresentedFrames) {
     RunResult run = RunHeadless(Rom("timing_trace") + " --frames 3 --bench");
     EXPECT_EQ(run.ExitCode, 0) << run.Err;

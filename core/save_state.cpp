@@ -94,7 +94,8 @@ bool Within(int64_t value, int64_t low, int64_t high) { return value >= low && v
 // expects a fixed set of values. Returns the first bad one, or null.
 const char* InvalidField() {
     int64_t romBytes = int64_t(Machine.RomBankCount) * int64_t(ROM_BANK_SIZE);
-    if (Machine.RomBankOffset < 0 || Machine.RomBankOffset % 0x4000 != 0 || Machine.RomBankOffset + 0x8000 > romBytes)
+    if (Machine.RomBankOffset < 0 || Machine.RomBankOffset % 0x4000 != 0 ||
+        int64_t(Machine.RomBankOffset) + 0x8000 > romBytes)
         return "the ROM bank";
     if (!Within(Machine.RomBankRegister, 0, 0x1FF)) return "the ROM bank register";
     if (!Within(Machine.RamBank, 0, int64_t(CART_RAM_BANKS) - 1)) return "the cartridge RAM bank";
@@ -106,6 +107,10 @@ const char* InvalidField() {
     if (!Within(Machine.ImeEnabled, 0, 1) || !Within(Machine.StopRequest, 0, 1)) return "the interrupt control";
     if (!Within(Machine.EiDelay, 0, 2) || !Within(Machine.DiDelay, 0, 2)) return "the interrupt delays";
     if (!Within(Machine.SerialBits, 0, 8)) return "the serial shifter";
+    // Counters the loop adds to or subtracts from: kept far from overflowing.
+    if (!Within(Machine.TimaCounter, 0, 256)) return "the timer count";
+    if (!Within(Machine.VBlankDelay, -256, VBLANK_DELAY_IDLE)) return "the VBlank countdown";
+    if (!Within(Machine.TileColumnCycles, -256, 4096)) return "the tile column cycles";
     if (!Within(Machine.ModeIndex, 0, MODE_TABLE_SIZE - 2)) return "the LCD step";
     if (!OneOf(Machine.ModeType, {0, 1, 2, 3, 5}) || !OneOf(Machine.PrevModeType, {0, 1, 2, 3, 5}))
         return "the LCD mode";

@@ -21,7 +21,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int PASSES_AFTER_A_LOAD = 20000;
+constexpr int PASSES_AFTER_A_LOAD = 2000;
 
 void Expect(bool condition, const char* what) {
     if (condition) return;

@@ -17,13 +17,9 @@
 #include "app/window_procedure.h"
 #include "app/window_signal.h"
 #include "core/emulation_loop.h"
+#include "core/machine_door.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
-#include "core/reset.h"
-#include "cpu/opcode.h"
-#include "memory/battery_save.h"
-#include "memory/cartridge.h"
-#include "video/pixel_format.h"
 
 QMainWindow* AppWindow = nullptr;
 QWidget* PictureWidget = nullptr;
@@ -88,10 +84,7 @@ void StartEmulationThread() {
 // What the window procedure does while the window is being created.
 void OnWindowCreate() {
     InitDirectDraw();
-    BuildOpcodeTable();
-    BuildTileDecodeTable();
-    ResetMachine();
-    Machine.Paused.store(1);
+    StartMachine();
     StartEmulationThread();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     StoreSharedPath(Machine.RomDirectory, ".");
@@ -137,9 +130,7 @@ void EndProgram() {
     if (EmulationThreadHandle.joinable()) EmulationThreadHandle.join();
     // The emulation thread has ended, so the cartridge RAM is this thread's now.
     Platform.ReportSaveProblem = ShowSaveProblemNow;
-    FinishBatterySave();
-    FreeRomImage();
-    FreeOpcodeTable();
+    EndMachine();
     ReleaseDirectDraw();
     CloseWindowSignal();
     Machine.MainWindow.store(nullptr);

@@ -1,24 +1,19 @@
 // The Load Rom command and the road a chosen file takes to the emulation
-// thread: RomPath, then LoadPending with release order, which the loop reads
-// with acquire order before it reads RomPath.
+// thread: the front door's load request.
 #include "app/rom_dialog.h"
 
 #include <QFile>
 #include <QFileDialog>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "app/host_services.h"
 #include "core/emulation_loop.h"
+#include "core/machine_door.h"
 #include "core/machine_state.h"
 #include "memory/cartridge.h"
 
 namespace {
-
-// The loop serves a load request within about a millisecond, paused or not.
-constexpr auto PENDING_LOAD_WAIT = std::chrono::seconds(2);
 
 QString ShowOpenFileDialog(QWidget* owner, const QString& folder, const QString& filter) {
     return QFileDialog::getOpenFileName(owner, QString(), folder, filter);
@@ -28,14 +23,6 @@ QString CurrentRomDirectory() {
     char folder[PATH_CAPACITY];
     LoadSharedPath(Machine.RomDirectory, folder);
     return QFile::decodeName(folder);
-}
-
-// RomPath is read by the load of an earlier request until it clears
-// LoadPending; writing it only afterwards keeps the two threads apart.
-void WaitForPendingLoad() {
-    auto deadline = std::chrono::steady_clock::now() + PENDING_LOAD_WAIT;
-    while (Machine.LoadPending.load(std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 // The reason the load would refuse the file, or an empty string.
@@ -52,12 +39,8 @@ QString (*ChooseRomFileDialog)(QWidget* owner, const QString& folder, const QStr
 bool SubmitRomFile(const QString& path) {
     QByteArray encoded = QFile::encodeName(path);
     if (encoded.size() + 1 > qsizetype(PATH_CAPACITY)) return false;
-    WaitForPendingLoad();
-    if (!StoreSharedPath(Machine.RomPath, encoded.constData())) return false;
     RememberChosenFolder(path);
-    Machine.LoadPending.store(1, std::memory_order_release);
-    WakeEmulationThread();
-    return true;
+    return RequestCartridgeLoad(encoded.constData());
 }
 
 void ChooseRomFile(QWidget* owner) {

@@ -4,51 +4,32 @@
 
 #include <string>
 
-#include "core/emulation_loop.h"
+#include "core/machine_door.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
-#include "core/reset.h"
-#include "cpu/opcode.h"
 #include "video/pixel_format.h"
 
 namespace {
 
 constexpr double CONSOLE_FRAMES_PER_SECOND = 59.7275;
 
-uint64_t FramesShown = 0;
-void CountFrame(void*) { ++FramesShown; }
-void CountLcdOffFrame() { ++FramesShown; }
-
-void StartCartridge(const std::string& name) {
+bool StartCartridge(const std::string& name) {
     Platform = PlatformServices{};
-    Platform.PresentFrame = CountFrame;
-    Platform.LcdOffFrame = CountLcdOffFrame;
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
-    if (Machine.OpcodeTable[0] == nullptr) BuildOpcodeTable();
-    BuildTileDecodeTable();
-    ResetMachine();
-    Machine.Paused.store(1);
+    StartMachine();
     std::string path = std::string(ZOLVO_BENCH_ROM_DIR) + "/" + name + ".gb";
-    StoreSharedPath(Machine.RomPath, path.c_str());
-    Machine.LoadPending.store(1, std::memory_order_release);
+    return LoadCartridgeFile(path.c_str(), nullptr);
 }
 
-// Each iteration runs one emulated frame; "speed" is the multiple of the
-// console's own frame rate.
+// Each iteration runs one emulated frame, as the front door ends frames;
+// "speed" is the multiple of the console's own frame rate.
 void EmulateFrames(benchmark::State& state) {
-    StartCartridge("bench_cpu");
-    if (EmulationPass() != PASS_EXECUTED) {
+    if (!StartCartridge("bench_cpu")) {
         state.SkipWithError("the benchmark cartridge could not be loaded");
         return;
     }
     uint64_t passes = 0;
-    for (auto _ : state) {
-        uint64_t target = FramesShown + 1;
-        while (FramesShown < target) {
-            EmulationPass();
-            ++passes;
-        }
-    }
+    for (auto _ : state) passes += RunUntilNextFrame().Passes;
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["speed"] = benchmark::Counter(double(state.iterations()) / CONSOLE_FRAMES_PER_SECOND,
                                                  benchmark::Counter::kIsRate);

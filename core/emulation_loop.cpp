@@ -3,59 +3,23 @@
 // machine by that instruction's cycles, in a fixed order the instructions rely on.
 #include "core/emulation_loop.h"
 
-#include <string>
-
 #include "core/lcd_sequencer.h"
+#include "core/machine_door.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
-#include "core/reset.h"
+#include "core/state_stream.h"
 #include "cpu/opcode.h"
 #include "memory/address_space.h"
-#include "memory/battery_save.h"
-#include "memory/cartridge.h"
 #include "memory/io_registers.h"
 #include "memory/real_time_clock.h"
 #include "video/renderer.h"
 
 void (*TraceHook)() = nullptr;
 
-void PushPC() {
-    RegisterFile& r = Machine.Registers;
-    --r.SP;
-    WriteByte(r.SP, uint8_t(r.PC >> 8));
-    --r.SP;
-    WriteByte(r.SP, uint8_t(r.PC));
-}
-
 namespace {
 
 // Cycles per TIMA step by TAC bits 0-1.
 constexpr uint32_t TIMER_PERIODS[4] = {1024, 16, 64, 256};
-
-// Serves the window thread's load request. Kept out of line: it runs once per
-// load and is the only part of a pass that allocates or touches files.
-[[gnu::noinline, gnu::cold]] void ServeLoadRequest() {
-    char path[PATH_CAPACITY];
-    LoadSharedPath(Machine.RomPath, path);  // complete: published before the flag
-    Machine.LoadPending.store(0, std::memory_order_relaxed);
-    std::string why;
-    if (!CheckCartridgeFile(path, &why)) {
-        // A refused file leaves the running machine exactly as it was.
-        if (Platform.ReportLoadFailure) Platform.ReportLoadFailure(why.c_str());
-        return;
-    }
-    // The running cartridge's battery RAM is written before the resets clear it,
-    // and the new cartridge's is read after them.
-    FinishBatterySave();
-    const uint8_t* previousRom = Machine.RomImage;
-    ResetMachine();
-    LoadCartridge(path);
-    ResetMachine();
-    ResetMachine();
-    // A load that failed after the check kept the old ROM: it gets no save, so
-    // that the new file's save is never given to the old cartridge.
-    if (Machine.RomImage != previousRom) StartBatterySave(path);
-}
 
 // The highest pending bit wins: joypad, serial, timer, LCD status, VBlank.
 inline void DispatchInterrupt() {
@@ -177,7 +141,9 @@ inline void StepSerial() {
 
 PassResult EmulationPass() {
     if (Machine.Running.load(std::memory_order_relaxed) == 0) return PASS_STOPPED;
-    if (Machine.LoadPending.load(std::memory_order_acquire) == 1) ServeLoadRequest();
+    // The window thread's requests (a cartridge load, a state save or load).
+    if (Machine.LoadPending.load(std::memory_order_relaxed) | Machine.StateRequest.load(std::memory_order_relaxed))
+        [[unlikely]] ServeHostRequests();
     if (Machine.Paused.load(std::memory_order_relaxed) != 0) return PASS_PAUSED;
 
     DispatchInterrupt();
@@ -214,14 +180,32 @@ void WakeEmulationThread() {
 // made after it changes the count, so the wait returns at once.
 static void WaitWhilePaused() {
     uint32_t seen = Machine.WakeCount.load();
-    if (Machine.Running.load() == 0 || Machine.LoadPending.load() != 0 || Machine.Paused.load() == 0) return;
+    if (Machine.Running.load() == 0 || Machine.LoadPending.load() != 0 || Machine.StateRequest.load() != 0 ||
+        Machine.Paused.load() == 0)
+        return;
     Machine.WakeCount.wait(seen);
 }
 
 int EmulationThread(void*) {
     for (;;) {
-        PassResult result = EmulationPass();
-        if (result == PASS_STOPPED) return 0;
-        if (result == PASS_PAUSED) WaitWhilePaused();
+        FrameEnd end = RunUntilNextFrame().End;
+        if (end == FRAME_STOPPED) return 0;
+        if (end == FRAME_PAUSED) WaitWhilePaused();
     }
+}
+
+void WalkLoopState(StateStream& s) {
+    Walk(s, Machine.CurrentOpcode);
+    Walk(s, Machine.StepCycles);
+    Walk(s, Machine.SpeedFactor);
+    Walk(s, Machine.ImeEnabled);
+    Walk(s, Machine.EiDelay);
+    Walk(s, Machine.DiDelay);
+    Walk(s, Machine.HaltState);
+    Walk(s, Machine.StopRequest);
+    Walk(s, Machine.DivCycles);
+    Walk(s, Machine.TimerCycles);
+    Walk(s, Machine.TimaCounter);
+    Walk(s, Machine.SerialBits);
+    Walk(s, Machine.VBlankDelay);
 }

@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-// Pushes PC, high byte first, through WriteByte.
-void PushPC();
+#include "memory/address_space.h"  // PushPC, for the interrupt dispatch
 
 // Outcome of one pass of the loop.
 enum PassResult : uint8_t {
@@ -20,9 +19,16 @@ extern void (*TraceHook)();
 // One pass of the loop, steps 1-20.
 PassResult EmulationPass();
 
-// Tells a paused emulation thread to look at Running, Paused and LoadPending
-// again. The window thread calls it after every change it makes to them.
+// Tells a paused emulation thread to look at Running, Paused, LoadPending and
+// StateRequest again. The window thread calls it after every change it makes
+// to them.
 void WakeEmulationThread();
 
-// The thread's entry: loops over EmulationPass while Running is nonzero.
+// The thread's entry: runs frame after frame through the front door
+// (RunUntilNextFrame) while Running is nonzero, and sleeps while paused.
 int EmulationThread(void* unused);
+
+struct StateStream;
+// The loop's own counters for saved states: the instruction in hand, speed,
+// interrupt control and halt, divider, timer, serial shifter, VBlank countdown.
+void WalkLoopState(StateStream& s);

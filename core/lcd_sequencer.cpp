@@ -5,6 +5,7 @@
 
 #include "core/machine_state.h"
 #include "core/platform.h"
+#include "core/state_stream.h"
 #include "memory/io_registers.h"
 #include "video/renderer.h"
 
@@ -90,6 +91,7 @@ void LcdOffPass() {
     Machine.LcdOffCounter = (Machine.LcdOffCounter + 1) % LCD_OFF_FRAME_PASSES;
     if (Machine.LcdOffCounter == 0) {
         RequestInterrupt(INT_VBLANK);
+        ++Machine.FramesCompleted;
         if (Platform.LcdOffFrame) Platform.LcdOffFrame();  // no frame is shown: tell the host
     }
 }
@@ -128,6 +130,7 @@ void EnterVBlankLine(uint8_t line) {
     RequestStatIf(STAT_OAM_SOURCE);
     if (Machine.PrevModeType == MODE_HBLANK) {
         FinishScanline(143);
+        ++Machine.FramesCompleted;
         if (Platform.PresentFrame) Platform.PresentFrame(Machine.MainWindow.load(std::memory_order_relaxed));
         Machine.VBlankDelay = VBLANK_REQUEST_DELAY;
     }
@@ -165,4 +168,15 @@ void LcdSequencerPass() {
     }
     if (Machine.ModeCycles < Machine.ModeDuration) return;
     TakeStep();
+}
+
+void WalkLcdState(StateStream& s) {
+    Walk(s, Machine.ModeIndex);
+    Walk(s, Machine.ModeType);
+    Walk(s, Machine.PrevModeType);
+    Walk(s, Machine.ModeCycles);
+    Walk(s, Machine.ModeDuration);
+    Walk(s, Machine.LcdOffCounter);
+    Walk(s, Machine.TileColumn);
+    Walk(s, Machine.TileColumnCycles);
 }

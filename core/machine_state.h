@@ -78,26 +78,30 @@ struct RegisterFile {
     uint16_t PC, SP;
 };
 
+// The fields fall into two groups.
+//
+// What a saved state carries (walked by each unit's Walk...State function, in
+// the order of the walker list in core/save_state.cpp): the processor, the
+// memory image and every bank, the palettes, the counters of the timer,
+// divider, serial shifter and interrupt delays, halt and speed, the LCD
+// sequencer, both DMA engines and the joypad lines.
+//
+// What is rebuilt, never saved: the opcode objects and the tile decode table
+// (built at start), the display pixel format (set by the host), the cartridge
+// fields (rebuilt by loading the cartridge, which a state names), and the
+// thread flags and paths. The frame and line buffers are rebuilt by drawing;
+// a state carries their bytes all the same, so that one taken in the middle
+// of a frame continues exactly and the window has a picture at once.
 struct MachineState {
+    // === Carried by a saved state ==========================================
+
     // --- Processor registers ---------------------------------------------
     RegisterFile Registers{};
     uint8_t Flags = 0;  // FLAG_Z / FLAG_H / FLAG_N / FLAG_C
 
-    // --- Instruction objects ---------------------------------------------
-    Opcode* OpcodeTable[512] = {};
-
     // --- Memory image: backing store, I/O window at 0xFF00-0xFFFF --------
     uint8_t MemoryImage[MEMORY_SIZE] = {};
 
-    // --- Thread and control (crossing between the threads) ----------------
-    std::atomic<int32_t> Running{1};
-    std::atomic<uint8_t> Paused{0};
-    std::atomic<uint8_t> LoadPending{0};
-    SharedPath RomPath;  // published before LoadPending (release)
-    std::atomic<void*> MainWindow{nullptr};
-    // Bumped by the window thread after it changes Running, Paused or
-    // LoadPending; a paused emulation thread waits on it instead of polling.
-    std::atomic<uint32_t> WakeCount{0};
     uint8_t ColorMode = 0;
 
     // --- Per instruction ----------------------------------------------------
@@ -132,7 +136,52 @@ struct MachineState {
     int32_t TileColumn = 0;
     int32_t TileColumnCycles = 0;
 
-    // --- Cartridge ----------------------------------------------------------
+    // --- Banks and banked memories -----------------------------------------
+    int32_t RomBankOffset = 0;
+    int32_t RomBankRegister = 0;
+    int32_t Mbc1Mode = 0;
+    int32_t RamBank = 0;
+    uint8_t VramBank1[MEMORY_SIZE] = {};  // only 0x8000-0x9FFF is used
+    uint8_t WramBanks[WRAM_BANK_COUNT][WRAM_BANK_SIZE] = {};
+    uint8_t CartRam[CART_RAM_BANKS * CART_RAM_BANK_SIZE] = {};
+    uint8_t CartRamDirty = 0;  // set when a program writes external RAM or sets the clock (not saved: a load sets it)
+    RealTimeClock Rtc;
+
+    // --- VRAM transfer ----------------------------------------------------
+    int32_t HdmaActive = 0;
+    int32_t HdmaBlocksLeft = 0;
+    int32_t HdmaSource = 0;
+    int32_t HdmaDest = 0;
+
+    // --- Palettes (the pixel values are rebuilt from the channels) ---------
+    uint8_t BgPaletteRam[64] = {};
+    uint8_t ObjPaletteRam[64] = {};
+    uint8_t BgPaletteRgb[8][4][3] = {};   // blue8, green8, red8
+    uint8_t ObjPaletteRgb[8][4][3] = {};
+    uint32_t BgPixelValues[32] = {};
+    uint32_t ObjPixelValues[32] = {};
+
+    // --- Renderer: the line in progress and the frame ----------------------
+    uint8_t LineBuffer[LINE_BUFFER_SIZE] = {};
+    uint8_t ColourNumberLine[LINE_BUFFER_SIZE] = {};
+    uint8_t WindowLine[LINE_BUFFER_SIZE] = {};
+    uint8_t WindowColourLine[LINE_BUFFER_SIZE] = {};
+    int32_t CurrentColumn = 0;
+    uint8_t FrameBuffer[FRAME_BUFFER_SIZE] = {};
+
+    // === Rebuilt, never saved ===============================================
+
+    // --- Instruction objects ---------------------------------------------
+    Opcode* OpcodeTable[512] = {};
+
+    // --- Tile decoding and the display pixel format ------------------------
+    uint8_t TileDecodeTable[65536][16] = {};
+    int32_t BytesPerPixel = 0;
+    int32_t RedShift = 0, GreenShift = 0, BlueShift = 0;
+    int32_t RedWidth = 0, GreenWidth = 0, BlueWidth = 0;
+    int32_t FramePitch = 0;
+
+    // --- Cartridge (a state names it; loading it rebuilds these) -----------
     uint8_t* RomImage = nullptr;  // RomBankCount * 16384 bytes, or null
     int32_t CartType = 0;         // 1 none, 2 MBC1, 3 MBC2, 4 MBC3, 5 MBC5
     uint32_t RomBankCount = 0;
@@ -143,46 +192,29 @@ struct MachineState {
     char CaptionText[128] = {};
     SharedPath RomDirectory;
 
-    // --- Banks and banked memories -----------------------------------------
-    int32_t RomBankOffset = 0;
-    int32_t RomBankRegister = 0;
-    int32_t Mbc1Mode = 0;
-    int32_t RamBank = 0;
-    uint8_t VramBank1[MEMORY_SIZE] = {};  // only 0x8000-0x9FFF is used
-    uint8_t WramBanks[WRAM_BANK_COUNT][WRAM_BANK_SIZE] = {};
-    uint8_t CartRam[CART_RAM_BANKS * CART_RAM_BANK_SIZE] = {};
-    uint8_t CartRamDirty = 0;  // set when a program writes external RAM or sets the clock
-    RealTimeClock Rtc;
-
-    // --- VRAM transfer ----------------------------------------------------
-    int32_t HdmaActive = 0;
-    int32_t HdmaBlocksLeft = 0;
-    int32_t HdmaSource = 0;
-    int32_t HdmaDest = 0;
-
-    // --- Tile decoding, pixel format and frame ------------------------------
-    uint8_t TileDecodeTable[65536][16] = {};
-    int32_t BytesPerPixel = 0;
-    int32_t RedShift = 0, GreenShift = 0, BlueShift = 0;
-    int32_t RedWidth = 0, GreenWidth = 0, BlueWidth = 0;
-    int32_t FramePitch = 0;
-    uint8_t FrameBuffer[FRAME_BUFFER_SIZE] = {};
-
-    // --- Palettes ---------------------------------------------------------
-    uint8_t BgPaletteRam[64] = {};
-    uint8_t ObjPaletteRam[64] = {};
-    uint8_t BgPaletteRgb[8][4][3] = {};   // blue8, green8, red8
-    uint8_t ObjPaletteRgb[8][4][3] = {};
-    uint32_t BgPixelValues[32] = {};
-    uint32_t ObjPixelValues[32] = {};
-
-    // --- Renderer ---------------------------------------------------------
-    uint8_t LineBuffer[LINE_BUFFER_SIZE] = {};
-    uint8_t ColourNumberLine[LINE_BUFFER_SIZE] = {};
-    uint8_t WindowLine[LINE_BUFFER_SIZE] = {};
-    uint8_t WindowColourLine[LINE_BUFFER_SIZE] = {};
-    int32_t CurrentColumn = 0;
+    // --- Thread and control (crossing between the threads) ----------------
+    std::atomic<int32_t> Running{1};
+    std::atomic<uint8_t> Paused{0};
+    std::atomic<uint8_t> LoadPending{0};
+    SharedPath RomPath;  // published before LoadPending (release)
+    // A state save or load asked for by the window thread (STATE_REQUEST_*),
+    // for slot StateSlot (1-4) of the running cartridge, stored before it.
+    std::atomic<uint8_t> StateRequest{0};
+    std::atomic<uint8_t> StateSlot{0};
+    std::atomic<void*> MainWindow{nullptr};
+    // Bumped by the window thread after it changes Running, Paused,
+    // LoadPending or StateRequest; a paused emulation thread waits on it
+    // instead of polling.
+    std::atomic<uint32_t> WakeCount{0};
+    // Frames presented plus frames passed with the LCD off, counted by the
+    // sequencer; the front door watches it to find the end of a frame.
+    uint64_t FramesCompleted = 0;
 };
+
+// Values of StateRequest.
+constexpr uint8_t STATE_REQUEST_NONE = 0;
+constexpr uint8_t STATE_REQUEST_SAVE = 1;
+constexpr uint8_t STATE_REQUEST_LOAD = 2;
 
 extern MachineState Machine;
 

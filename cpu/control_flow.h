@@ -4,9 +4,9 @@
 // set the fields that the emulation loop acts on between instructions.
 #pragma once
 
-#include "core/emulation_loop.h"
 #include "cpu/opcode.h"
 #include "cpu/operand_access.h"
+#include "memory/address_space.h"
 
 // JR e / JR cc,e: the displacement is always read, then added to the address
 // of the byte after the instruction.

@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/emulation_loop.h"
+#include "core/machine_door.h"
 #include "core/machine_state.h"
-#include "core/reset.h"
-#include "cpu/opcode.h"
 #include "headless/frame_output.h"
 #include "headless/headless_platform.h"
 #include "headless/keys_script.h"
@@ -35,16 +33,15 @@ bool OpenSerialOutput(const std::string& path, std::string& error) {
     return Run.SerialOut != nullptr;
 }
 
-// The same start as the desktop program: tables, a reset without a cartridge,
-// then a load request that the first loop pass serves while the machine is paused.
-void StartMachine(const std::string& romPath, const PixelFormatChoice& format) {
-    UsePixelFormat(format);  // palette writes compute display values from the first reset on
-    BuildOpcodeTable();
-    BuildTileDecodeTable();
-    ResetMachine();
-    Machine.Paused.store(1);
-    StoreSharedPath(Machine.RomPath, romPath.c_str());
-    Machine.LoadPending.store(1, std::memory_order_release);
+// The same start as the desktop program, then the cartridge load; the display
+// format comes first, since palette writes compute display values from the
+// first reset on.
+bool StartAndLoad(const std::string& romPath, const PixelFormatChoice& format, std::string& error) {
+    UsePixelFormat(format);
+    StartMachine();
+    if (LoadCartridgeFile(romPath.c_str(), &error)) return true;
+    if (!Run.LoadFailure.empty()) error = Run.LoadFailure;  // the load's own report says more
+    return false;
 }
 
 void PrintBench(uint64_t passes, double seconds) {
@@ -79,7 +76,12 @@ int main(int argc, char** argv) {
     if (!options.TracePath.empty() && !StartTrace(options.TracePath, options.TraceStart, error)) return Fail(2, error);
     BatterySavesEnabled = !options.NoSave;
     if (!options.ScreenshotPath.empty() || options.FrameHash) AddFrameAction(KeepPresentedFrame);
-    StartMachine(options.RomPath, *FindPixelFormat(options.PixelFormat));
+    if (!StartAndLoad(options.RomPath, *FindPixelFormat(options.PixelFormat), error)) return Fail(1, error);
+    if (!options.LoadStatePath.empty()) {
+        if (!LoadStateFile(options.LoadStatePath.c_str(), &error)) return Fail(1, error);
+        // The state's picture is the one shown until the next frame.
+        if (!options.ScreenshotPath.empty() || options.FrameHash) KeepPresentedFrame(true);
+    }
     if (!options.Keys.empty()) {
         std::vector<KeyEvent> keys;
         ParseKeyScript(options.Keys, keys, error);  // already checked with the options
@@ -88,13 +90,20 @@ int main(int argc, char** argv) {
 
     auto start = std::chrono::steady_clock::now();
     uint64_t passes = 0;
+    // Frames as the front door ends them: a quiet frame is counted as an
+    // LCD-off frame, so the run ends whatever the cartridge does.
     while (Run.Frames < options.Frames && passes < options.MaxPasses) {
-        // Only the first pass can come back paused: the load it served was refused.
-        if (EmulationPass() == PASS_PAUSED) return Fail(1, Run.LoadFailure);
-        ++passes;
+        FrameRun run = RunUntilNextFrame(options.MaxPasses - passes);
+        passes += run.Passes;
+        if (run.End == FRAME_PAUSED || run.End == FRAME_STOPPED) break;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    FinishBatterySave();  // the run is over: keep what the game saved
+
+    if (!options.SaveStatePath.empty() && !SaveStateFile(options.SaveStatePath.c_str(), &error)) {
+        EndMachine();
+        return Fail(1, error);
+    }
+    EndMachine();  // the run is over: keep what the game saved
 
     StopTrace();
     if (Run.SerialOut && Run.SerialOut != stdout) std::fclose(Run.SerialOut);
@@ -104,6 +113,5 @@ int main(int argc, char** argv) {
         if (!options.ScreenshotPath.empty() && !WritePng(options.ScreenshotPath, rgb, error)) return Fail(2, error);
         if (options.FrameHash) std::printf("%s\n", HashText(Fnv1a64(rgb.data(), rgb.size())).c_str());
     }
-    FreeOpcodeTable();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "memory/address_space.h"
 
 #include "core/machine_state.h"
+#include "core/state_stream.h"
 #include "memory/io_registers.h"
 #include "memory/real_time_clock.h"
 #include "video/palettes.h"
@@ -160,4 +161,24 @@ void Mbc5SetBankHigh(uint8_t value) {
     else
         Machine.RomBankRegister &= 0xFF;
     SetRomBank(uint32_t(Machine.RomBankRegister));
+}
+
+void PushPC() {
+    RegisterFile& r = Machine.Registers;
+    --r.SP;
+    WriteByte(r.SP, uint8_t(r.PC >> 8));
+    --r.SP;
+    WriteByte(r.SP, uint8_t(r.PC));
+}
+
+void WalkMemoryState(StateStream& s) {
+    Walk(s, Machine.MemoryImage);
+    Walk(s, Machine.ColorMode);
+    Walk(s, Machine.RomBankOffset);
+    Walk(s, Machine.RomBankRegister);
+    Walk(s, Machine.Mbc1Mode);
+    Walk(s, Machine.RamBank);
+    WalkBytes(s, &Machine.VramBank1[0x8000], 0x2000);  // the only part in use
+    WalkBytes(s, Machine.WramBanks, sizeof Machine.WramBanks);
+    Walk(s, Machine.CartRam);
 }

@@ -137,8 +137,6 @@ void LoadCartridgeImage(const uint8_t* data, size_t size) {
     std::memset(rom + present, 0xFF, romSize - present);
 
     std::memcpy(Machine.CartTitle, title, sizeof title);
-    std::snprintf(Machine.CaptionText, sizeof Machine.CaptionText, "Mirt - %s", title);
-    if (Platform.SetCaption) Platform.SetCaption(Machine.CaptionText);
     Machine.CartType = cartType;
     Machine.RomBankCount = romBanks;
     Machine.RamBankCount = ramBanks;
@@ -147,11 +145,12 @@ void LoadCartridgeImage(const uint8_t* data, size_t size) {
     StartRealTimeClock(header[0x147]);
     delete[] Machine.RomImage;
     Machine.RomImage = rom;
-    Machine.Paused.store(0);
 
     char directory[PATH_CAPACITY];
     if (Platform.GetCurrentDirectory && Platform.GetCurrentDirectory(directory, sizeof directory))
         StoreSharedPath(Machine.RomDirectory, directory);
+    // The caption and letting the machine run belong to the layer that drives it.
+    if (CartridgeLoaded) CartridgeLoaded();
 }
 
 void LoadCartridge(const char* path) {

@@ -14,8 +14,8 @@ bool CheckCartridgeFile(const char* path, std::string* why);
 // The same check for an image already in memory (`name` is used in the message).
 bool CheckCartridgeImage(const uint8_t* data, size_t size, const char* name, std::string* why);
 
-// Loads the file as the running cartridge: title and caption, cartridge kind,
-// ROM and RAM sizes, RomImage; clears Paused; stores the dialog folder.
+// Loads the file as the running cartridge: title, cartridge kind, ROM and RAM
+// sizes, RomImage; stores the dialog folder; then calls CartridgeLoaded.
 // The caller has checked the file with CheckCartridgeFile first.
 void LoadCartridge(const char* path);
 
@@ -24,3 +24,8 @@ void LoadCartridgeImage(const uint8_t* data, size_t size);
 
 // Frees RomImage (program end).
 void FreeRomImage();
+
+// Called once a load has replaced RomImage. The front door (core/machine_door.h)
+// defines it: it shows the caption and lets the machine run, which this layer
+// leaves to the one above it.
+extern void (*CartridgeLoaded)();

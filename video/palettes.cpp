@@ -4,7 +4,7 @@
 #include "video/palettes.h"
 
 #include "core/machine_state.h"
-#include "memory/address_space.h"
+#include "core/state_stream.h"
 #include "video/pixel_format.h"
 
 const uint16_t DmgShades[4] = {0x7FFF, 0x4210, 0x2108, 0x0000};
@@ -56,23 +56,46 @@ void WritePaletteData(int set, uint8_t value) {
 }
 
 void ConvertMonoPalette(uint16_t reg, uint8_t value) {
+    int set = PALETTE_SET_BG;
     uint16_t indexRegister = REG_BCPS;
     uint16_t dataRegister = REG_BCPD;
     uint8_t start = 0x80;
     if (reg == REG_OBP0 || reg == REG_OBP1) {
+        set = PALETTE_SET_OBJ;
         indexRegister = REG_OCPS;
         dataRegister = REG_OCPD;
         start = reg == REG_OBP1 ? 0x88 : 0x80;
     }
 
-    // The shades go in through the bus as if the cartridge had written them to
-    // the colour registers, so the colour machine's own write path does the work.
-    Machine.ColorMode = 1;
-    WriteByte(indexRegister, start);
+    // Like every write of the bus, the conversion's writes do nothing while
+    // no cartridge is loaded.
+    if (Machine.RomImage == nullptr) return;
+    // The shades go in exactly as the colour machine takes a cartridge's
+    // writes to its palette registers: the index register is stored, and each
+    // data byte goes through WritePaletteData and is stored at its register.
+    // The palette store is reached directly, not through the bus above it.
+    Machine.MemoryImage[indexRegister] = start;
     for (int field = 0; field < 4; ++field) {
         uint16_t shade = DmgShades[(value >> (2 * field)) & 3];
-        WriteByte(dataRegister, uint8_t(shade));
-        WriteByte(dataRegister, uint8_t(shade >> 8));
+        for (uint8_t half : {uint8_t(shade), uint8_t(shade >> 8)}) {
+            WritePaletteData(set, half);
+            Machine.MemoryImage[dataRegister] = half;
+        }
     }
-    Machine.ColorMode = 0;
+}
+
+void WalkPaletteState(StateStream& s) {
+    Walk(s, Machine.BgPaletteRam);
+    Walk(s, Machine.ObjPaletteRam);
+    WalkBytes(s, Machine.BgPaletteRgb, sizeof Machine.BgPaletteRgb);
+    WalkBytes(s, Machine.ObjPaletteRgb, sizeof Machine.ObjPaletteRgb);
+}
+
+void RebuildPixelValues() {
+    for (int entry = 0; entry < 32; ++entry) {
+        const uint8_t* bg = Machine.BgPaletteRgb[entry / 4][entry % 4];
+        const uint8_t* obj = Machine.ObjPaletteRgb[entry / 4][entry % 4];
+        Machine.BgPixelValues[entry] = ColourToPixel(bg[RED], bg[GREEN], bg[BLUE]);
+        Machine.ObjPixelValues[entry] = ColourToPixel(obj[RED], obj[GREEN], obj[BLUE]);
+    }
 }

@@ -5,10 +5,9 @@
 #include <algorithm>
 
 #include "core/emulation_loop.h"
+#include "core/machine_door.h"
 #include "core/machine_state.h"
-#include "core/reset.h"
 #include "cpu/opcode.h"
-#include "memory/cartridge.h"
 #include "support/test_support.h"
 #include "video/pixel_format.h"
 
@@ -29,10 +28,7 @@ void StartProgram(const std::vector<uint8_t>& code, uint8_t colourFlag) {
     std::vector<uint8_t> image = MakeRomImage(2, 0x00, 0x00, 0x00, "CORETEST", colourFlag);
     std::fill(image.begin() + 0x4000, image.end(), 0x00);
     std::copy(code.begin(), code.end(), image.begin() + 0x100);
-    ResetMachine();
-    LoadCartridgeImage(image.data(), image.size());
-    ResetMachine();
-    ResetMachine();
+    EXPECT_TRUE(LoadCartridgeBytes(image.data(), image.size()));
 }
 
 void RunPasses(int count) {
@@ -42,11 +38,8 @@ void RunPasses(int count) {
 std::string RunTestRom(const std::string& name, long maxPasses) {
     PrepareMachine();
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
-    BuildTileDecodeTable();
-    ResetMachine();
-    Machine.Paused.store(1);
-    StoreSharedPath(Machine.RomPath, TestRomPath(name).c_str());
-    Machine.LoadPending.store(1, std::memory_order_release);
+    StartMachine();
+    RequestCartridgeLoad(TestRomPath(name).c_str());
     std::string text;
     for (long i = 0; i < maxPasses; ++i) {
         EmulationPass();

@@ -20,9 +20,8 @@
 #include <vector>
 
 #include "core/emulation_loop.h"
+#include "core/machine_door.h"
 #include "core/machine_state.h"
-#include "core/reset.h"
-#include "cpu/opcode.h"
 #include "memory/battery_save.h"
 #include "support/test_support.h"
 #include "video/pixel_format.h"
@@ -71,13 +70,9 @@ std::string CopyDemo(const char* file) {
 // were presented; `keys` are applied when their frame count is reached.
 void RunDemo(const std::string& rom, int frames, const std::vector<KeyAt>& keys = {}) {
     FreshMachine();
-    if (Machine.OpcodeTable[0] == nullptr) BuildOpcodeTable();
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
-    BuildTileDecodeTable();
-    ResetMachine();
-    Machine.Paused.store(1);
-    StoreSharedPath(Machine.RomPath, rom.c_str());
-    Machine.LoadPending.store(1, std::memory_order_release);
+    StartMachine();
+    RequestCartridgeLoad(rom.c_str());
     size_t next = 0;
     while (Recorded.FramesPresented < frames) {
         while (next < keys.size() && keys[next].Frame <= Recorded.FramesPresented) {

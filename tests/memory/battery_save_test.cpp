@@ -13,10 +13,9 @@
 #include <optional>
 
 #include "core/emulation_loop.h"
+#include "core/machine_door.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
-#include "core/reset.h"
-#include "cpu/opcode.h"
 #include "memory/address_space.h"
 #include "memory/cartridge.h"
 #include "memory/real_time_clock.h"
@@ -554,8 +553,7 @@ namespace {
 // Returns the serial bytes sent.
 std::vector<uint8_t> StartAndRun(const std::string& romPath) {
     Recorded.SerialBytes.clear();
-    StoreSharedPath(Machine.RomPath, romPath.c_str());
-    Machine.LoadPending.store(1, std::memory_order_release);
+    RequestCartridgeLoad(romPath.c_str());
     for (int pass = 0; pass < 100000 && Recorded.SerialBytes.empty(); ++pass) EmulationPass();
     return Recorded.SerialBytes;
 }
@@ -563,10 +561,8 @@ std::vector<uint8_t> StartAndRun(const std::string& romPath) {
 void FreshProgram() {
     FreshMachine();
     Platform.ReportSaveProblem = RecordSaveProblem;
-    if (Machine.OpcodeTable[0] == nullptr) BuildOpcodeTable();
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
-    ResetMachine();
-    Machine.Paused.store(1);
+    StartMachine();
 }
 
 using Bytes = std::vector<uint8_t>;

@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "core/emulation_loop.h"
+#include "core/machine_door.h"
 #include "core/machine_state.h"
-#include "core/reset.h"
-#include "cpu/opcode.h"
 #include "headless/frame_output.h"
 #include "support/test_support.h"
 #include "video/picture_reference.h"
@@ -210,13 +209,9 @@ constexpr int FRAMES_TO_RUN = 6;
 // RGB of the last frame presented after FRAMES_TO_RUN frames.
 std::vector<uint8_t> RunCartridge(const std::string& name, const DisplayFormat& format) {
     FreshMachine();
-    if (Machine.OpcodeTable[0] == nullptr) BuildOpcodeTable();
     UseDisplayFormat(format);
-    BuildTileDecodeTable();
-    ResetMachine();
-    Machine.Paused.store(1);
-    StoreSharedPath(Machine.RomPath, TestRomPath(name).c_str());
-    Machine.LoadPending.store(1, std::memory_order_release);
+    StartMachine();
+    RequestCartridgeLoad(TestRomPath(name).c_str());
     std::vector<uint8_t> frame;
     for (long pass = 0; pass < 2'000'000 && Recorded.FramesPresented < FRAMES_TO_RUN; ++pass) {
         int before = Recorded.FramesPresented;

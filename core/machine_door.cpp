@@ -1,0 +1,179 @@
+// The front door: start-up, the cartridge load sequence, running to the end of
+// a frame, serving the window thread's requests, and the end.
+#include "core/machine_door.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "core/machine_state.h"
+#include "core/platform.h"
+#include "core/reset.h"
+#include "cpu/opcode.h"
+#include "memory/battery_save.h"
+#include "memory/cartridge.h"
+#include "video/pixel_format.h"
+
+namespace {
+
+// The load shows the cartridge's title and lets the machine run; the memory
+// layer tells us once RomImage is replaced.
+void ShowCartridgeAndRun() {
+    std::snprintf(Machine.CaptionText, sizeof Machine.CaptionText, "Mirt - %s", Machine.CartTitle);
+    if (Platform.SetCaption) Platform.SetCaption(Machine.CaptionText);
+    Machine.Paused.store(0);
+}
+
+// Why a load resets three times. The first reset clears the machine while the
+// old cartridge (or none) is still in place, so nothing of the old game is
+// left when the new ROM arrives. The second runs with the new cartridge: its
+// header byte 0x143 chooses the colour or the monochrome machine, and the
+// reset's register and palette writes go through the bus, which ignores every
+// write while no ROM is loaded. The third starts from what the second left and
+// gives the same result; it stays because the program has always done it, and
+// it makes the state after a load that of one reset with the new cartridge,
+// whatever ran before.
+template <typename Load>
+void RunLoadSequence(Load load) {
+    ResetMachine();
+    load();
+    ResetMachine();
+    ResetMachine();
+}
+
+void ServeLoadRequest() {
+    char path[PATH_CAPACITY];
+    LoadSharedPath(Machine.RomPath, path);  // complete: published before the flag
+    Machine.LoadPending.store(0, std::memory_order_relaxed);
+    LoadCartridgeFile(path, nullptr, true);
+}
+
+// The file the running cartridge came from (emulation thread); empty for an
+// image loaded from memory, or before the first load.
+std::string RunningCartridgePath;
+
+void ServeStateRequest() {
+    uint8_t request = Machine.StateRequest.load(std::memory_order_acquire);
+    int slot = Machine.StateSlot.load(std::memory_order_relaxed);
+    Machine.StateRequest.store(STATE_REQUEST_NONE, std::memory_order_relaxed);
+    std::string why;
+    if (RunningCartridgePath.empty()) {
+        why = "No cartridge is running: there is no state to save or load.";
+    } else {
+        std::string path = StateSlotPath(RunningCartridgePath, slot);
+        if (request == STATE_REQUEST_SAVE) SaveStateFile(path.c_str(), &why);
+        if (request == STATE_REQUEST_LOAD) LoadStateFile(path.c_str(), &why);
+    }
+    if (!why.empty() && Platform.ReportStateProblem) Platform.ReportStateProblem(why.c_str());
+}
+
+void RequestState(uint8_t request, int slot) {
+    // The slot is read by the serving of an earlier request until it clears
+    // StateRequest; a request comes from a key or a menu, far apart.
+    for (int i = 0; i < 10000 && Machine.StateRequest.load(std::memory_order_acquire) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    Machine.StateSlot.store(uint8_t(slot), std::memory_order_relaxed);
+    Machine.StateRequest.store(request, std::memory_order_release);
+    WakeEmulationThread();
+}
+
+FrameEnd KindOfFrame() { return Machine.ModeType == 5 ? FRAME_LCD_OFF : FRAME_PRESENTED; }
+
+}  // namespace
+
+void (*CartridgeLoaded)() = ShowCartridgeAndRun;
+
+void StartMachine() {
+    // The opcode objects live for the whole program; a host that starts again
+    // (the tests) keeps them.
+    if (Machine.OpcodeTable[0] == nullptr) BuildOpcodeTable();
+    BuildTileDecodeTable();
+    ResetMachine();
+    Machine.Paused.store(1);
+}
+
+bool LoadCartridgeFile(const char* path, std::string* why, bool report) {
+    std::string reason;
+    if (!CheckCartridgeFile(path, &reason)) {
+        // A refused file leaves the running machine exactly as it was.
+        if (report && Platform.ReportLoadFailure) Platform.ReportLoadFailure(reason.c_str());
+        if (why) *why = reason;
+        return false;
+    }
+    // The running cartridge's battery RAM is written before the resets clear
+    // it, and the new cartridge's is read after them.
+    FinishBatterySave();
+    const uint8_t* previousRom = Machine.RomImage;
+    RunLoadSequence([path] { LoadCartridge(path); });
+    // A load that failed after the check (LoadCartridge reported it) kept the
+    // old ROM: it gets no save, so that the new file's save is never given to
+    // the old cartridge.
+    if (Machine.RomImage == previousRom) {
+        if (why) *why = std::string("Cannot load \"") + path + "\".";
+        return false;
+    }
+    StartBatterySave(path);
+    RunningCartridgePath = path;
+    return true;
+}
+
+bool LoadCartridgeBytes(const uint8_t* data, size_t size) {
+    if (!CheckCartridgeImage(data, size, "image", nullptr)) return false;
+    RunLoadSequence([data, size] { LoadCartridgeImage(data, size); });
+    RunningCartridgePath.clear();
+    return true;
+}
+
+bool RequestCartridgeLoad(const char* path) {
+    if (std::strlen(path) >= PATH_CAPACITY) return false;
+    // RomPath is read by the load of an earlier request until it clears
+    // LoadPending; writing it only afterwards keeps the two threads apart. The
+    // loop serves a request within about a millisecond, paused or not.
+    for (int i = 0; i < 10000 && Machine.LoadPending.load(std::memory_order_acquire) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (!StoreSharedPath(Machine.RomPath, path)) return false;
+    Machine.LoadPending.store(1, std::memory_order_release);
+    WakeEmulationThread();
+    return true;
+}
+
+void RequestStateSave(int slot) { RequestState(STATE_REQUEST_SAVE, slot); }
+void RequestStateLoad(int slot) { RequestState(STATE_REQUEST_LOAD, slot); }
+
+void ServeHostRequests() {
+    if (Machine.LoadPending.load(std::memory_order_acquire) == 1) ServeLoadRequest();
+    if (Machine.StateRequest.load(std::memory_order_acquire) != STATE_REQUEST_NONE) ServeStateRequest();
+}
+
+uint64_t RunPasses(uint64_t count) {
+    uint64_t executed = 0;
+    for (; executed < count; ++executed)
+        if (EmulationPass() != PASS_EXECUTED) break;
+    return executed;
+}
+
+FrameRun RunUntilNextFrame(uint64_t passLimit) {
+    uint64_t framesBefore = Machine.FramesCompleted;
+    uint64_t passes = 0;
+    for (;;) {
+        if (passes >= passLimit) return {FRAME_LIMIT, passes};
+        PassResult result = EmulationPass();
+        if (result == PASS_STOPPED) return {FRAME_STOPPED, passes};
+        if (result == PASS_PAUSED) return {FRAME_PAUSED, passes};
+        ++passes;
+        if (Machine.FramesCompleted != framesBefore) return {KindOfFrame(), passes};
+        if (passes == QUIET_FRAME_PASSES) {
+            if (Platform.LcdOffFrame) Platform.LcdOffFrame();
+            return {FRAME_QUIET, passes};
+        }
+    }
+}
+
+void EndMachine() {
+    FinishBatterySave();
+    RunningCartridgePath.clear();
+    FreeRomImage();
+    FreeOpcodeTable();
+    std::memset(Machine.OpcodeTable, 0, sizeof Machine.OpcodeTable);
+}

@@ -1,0 +1,81 @@
+// The front door: the only way a host (the desktop program, the headless
+// runner, the benchmark, the fuzz targets, the tests) drives the machine.
+//
+//   StartMachine                       once, after the host filled Platform and
+//                                      set the display format
+//   LoadCartridgeFile / ...Bytes       on the emulation thread, or before it runs
+//   RequestCartridgeLoad               from the window thread: served by the
+//                                      emulation thread at its next pass
+//   RunPasses / RunUntilNextFrame      run the machine
+//   SaveState... / LoadState...        machine states (core/save_state.h)
+//   EndMachine                         once, after the emulation thread ended
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/emulation_loop.h"
+#include "core/save_state.h"  // SaveStateFile, LoadStateFile, ...Bytes, StateSlotPath
+
+// Passes after which a frame counts as ended although none was presented and
+// none passed with the LCD off: one frame's worth at one instruction a pass.
+// A program that keeps switching the LCD off (each switch restarts the off
+// count) would otherwise never end a frame.
+constexpr uint64_t QUIET_FRAME_PASSES = 70224;
+
+// How RunUntilNextFrame ended.
+enum FrameEnd : uint8_t {
+    FRAME_PRESENTED,  // a frame was presented
+    FRAME_LCD_OFF,    // a frame passed with the LCD off
+    FRAME_QUIET,      // QUIET_FRAME_PASSES passes with neither
+    FRAME_LIMIT,      // the caller's pass limit came first
+    FRAME_PAUSED,     // a pass found the machine paused
+    FRAME_STOPPED,    // a pass found Running cleared
+};
+
+struct FrameRun {
+    FrameEnd End;
+    uint64_t Passes;  // passes that executed an instruction
+};
+
+// The program's machine: the opcode objects, the tile decode table and the
+// first reset, without a cartridge; the machine is left paused.
+void StartMachine();
+
+// Loads a cartridge file: the check, then the load sequence with the battery
+// save handed over. On refusal returns false with the reason in `why` (and
+// tells Platform.ReportLoadFailure when `report` is set), the machine as it was.
+bool LoadCartridgeFile(const char* path, std::string* why, bool report = false);
+
+// The same load sequence for an image in memory (no file: no battery save).
+// Returns false, changing nothing, for an image the check refuses.
+bool LoadCartridgeBytes(const uint8_t* data, size_t size);
+
+// Window thread: asks the emulation thread to load `path` at its next pass.
+// False (nothing asked) if the path is too long.
+bool RequestCartridgeLoad(const char* path);
+
+// Window thread: asks the emulation thread to save the running machine to, or
+// load it from, state slot `slot` (1-4) beside the running cartridge file
+// (StateSlotPath). A failure goes to Platform.ReportStateProblem.
+void RequestStateSave(int slot);
+void RequestStateLoad(int slot);
+
+// Emulation thread, at the start of a pass: serves what the window thread
+// asked for (a cartridge load, a state save or load). EmulationPass calls it.
+void ServeHostRequests();
+
+// Runs up to `count` passes; stops early at a pass that executes nothing.
+// Returns the passes that executed an instruction.
+uint64_t RunPasses(uint64_t count);
+
+// Runs until the next frame ends: a presented frame, an LCD-off frame, or
+// QUIET_FRAME_PASSES passes without either. A quiet frame is told to the host
+// as Platform.LcdOffFrame, so that a host counting or pacing frames keeps on.
+// This one definition serves --frames, the benchmark and the desktop pacing.
+FrameRun RunUntilNextFrame(uint64_t passLimit = UINT64_MAX);
+
+// Program end, after the emulation thread has ended: the battery save is
+// written, the ROM image and the opcode objects are freed.
+void EndMachine();

@@ -59,7 +59,8 @@ std::string TempDir() {
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "zolvo";
     for (char& c : name)
         if (c == '/') c = '_';
-    auto dir = std::filesystem::temp_directory_path() / "zolvo-tests" / name;
+    // Inside the build tree, so that test runs of two build trees never share files.
+    auto dir = std::filesystem::path(ZOLVO_BINARY_DIR) / "test-files" / name;
     static std::string prepared;  // emptied once per test, then reused
     if (prepared != dir.string()) {
         std::filesystem::remove_all(dir);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sound/sound_state.h"
+
 class Opcode;
 
 // Interrupt request bits (IF / IE layout).
@@ -167,6 +169,9 @@ struct MachineState {
     uint8_t WindowLine[LINE_BUFFER_SIZE] = {};
     uint8_t WindowColourLine[LINE_BUFFER_SIZE] = {};
     int32_t CurrentColumn = 0;
+
+    // --- Sound unit (its whole state) ----------------------------------------
+    SoundState Sound;
 };
 
 extern MachineState Machine;

@@ -43,12 +43,16 @@ void WriteHeader() {
 void WriteQueuedFrames() {
     FlushSound(Machine.Sound);
     int16_t block[4096];
+    uint8_t bytes[sizeof block];
     size_t frames;
     while ((frames = ReadSoundFrames(block, sizeof block / sizeof block[0] / size_t(Channels))) != 0) {
-        std::vector<uint8_t> bytes;
-        for (size_t i = 0; i < frames * size_t(Channels); ++i) PutLittle(bytes, uint16_t(block[i]), 2);
-        std::fwrite(bytes.data(), 1, bytes.size(), AudioFile);
-        DataBytes += uint32_t(bytes.size());
+        size_t samples = frames * size_t(Channels);
+        for (size_t i = 0; i < samples; ++i) {  // little-endian whatever the host
+            bytes[2 * i] = uint8_t(uint16_t(block[i]));
+            bytes[2 * i + 1] = uint8_t(uint16_t(block[i]) >> 8);
+        }
+        std::fwrite(bytes, 1, 2 * samples, AudioFile);
+        DataBytes += uint32_t(2 * samples);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/machine_state.h"
 #include "sound/sound_analysis.h"
+#include "sound/sound_output.h"
 
 using namespace sound_tests;
 
@@ -260,4 +261,18 @@ TEST(SoundCartridge, FourChannelsAtFullVolumeDoNotClip) {
         EXPECT_LT(*high, 32767) << rate;
         EXPECT_GT(*high - *low, 20000) << rate;  // and it is loud
     }
+}
+
+// The desktop's rate control: the same emulated time gives `factor` times the
+// samples, and the factor is held within half a percent.
+TEST(SoundCartridge, RateAdjustStretchesTheOutputByAtMostHalfAPercent) {
+    Played plain = PlayScript(PulseNote(2, 1920), 40);
+    SetSoundRateAdjust(1.01);
+    Played faster = PlayScript(PulseNote(2, 1920), 40);
+    SetSoundRateAdjust(0.997);
+    Played slower = PlayScript(PulseNote(2, 1920), 40);
+    SetSoundRateAdjust(1.0);
+    double n = double(plain.Left.size());
+    EXPECT_NEAR(double(faster.Left.size()) / n, 1.005, 0.0005);
+    EXPECT_NEAR(double(slower.Left.size()) / n, 0.997, 0.0005);
 }

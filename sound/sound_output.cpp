@@ -232,7 +232,7 @@ void SetSoundRateAdjust(double factor) {
 }
 
 void FlushSound(SoundState& s) {
-    RunSound(s, s.Clock);
+    RunSound(s, SoundNow(s));
     if (!Wanted.Enabled.load(std::memory_order_relaxed)) {
         SoundSynthesisActive = Out.Running = false;
         return;

@@ -35,7 +35,7 @@ TEST(SoundState, SavedAndLoadedStatePlaysOnTheSame) {
         state->Clock += 123456;
         SoundRegisterWrite(*state, 0xFF21, 0x00);
         state->Clock += 654321;
-        RunSound(*state, state->Clock);
+        RunSound(*state, SoundNow(*state));
     }
     std::vector<uint8_t> a, b;
     Machine.Sound = original;

@@ -158,6 +158,7 @@ PassResult EmulationPass() {
     AdvanceDivider(cycles);
     AdvanceVBlankDelay(cycles);
     if (Machine.Rtc.Present) AdvanceRealTimeClock(cycles);
+    Machine.Sound.Clock += cycles;  // the sound unit catches up lazily
     if (Machine.MemoryImage[REG_TAC] & 0x04) Machine.TimerCycles += cycles;
     if (Machine.HaltState == 1) --Machine.Registers.PC;  // HALT runs again next pass
     if (Machine.EiDelay | Machine.DiDelay) AdvanceInterruptDelays();

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sound/sound_state.h"
+
 class Opcode;
 
 // Interrupt request bits (IF / IE layout).
@@ -146,6 +148,9 @@ struct MachineState {
     uint8_t CartRam[CART_RAM_BANKS * CART_RAM_BANK_SIZE] = {};
     uint8_t CartRamDirty = 0;  // set when a program writes external RAM or sets the clock (not saved: a load sets it)
     RealTimeClock Rtc;
+
+    // --- Sound unit (its whole state) ----------------------------------------
+    SoundState Sound;
 
     // --- VRAM transfer ----------------------------------------------------
     int32_t HdmaActive = 0;

@@ -6,6 +6,7 @@
 
 #include "core/machine_state.h"
 #include "memory/address_space.h"
+#include "sound/sound_unit.h"
 
 namespace {
 
@@ -147,4 +148,5 @@ void ResetMachine() {
     ResetInterruptsAndSequencer();
     WriteDefaultPalettes();
     ChooseMachineKind();
+    ResetSound(Machine.Sound, Machine.ColorMode == 1);
 }

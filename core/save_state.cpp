@@ -17,6 +17,8 @@
 #include "memory/file_replace.h"
 #include "memory/io_registers.h"
 #include "memory/real_time_clock.h"
+#include "sound/sound_output.h"
+#include "sound/sound_state_walk.h"
 #include "video/palettes.h"
 #include "video/renderer.h"
 
@@ -38,6 +40,7 @@ constexpr StateWalker STATE_WALKERS[] = {
     WalkPaletteState,    // video/: palette memories and channels
     WalkRendererState,   // video/: the line in progress and the frame
     WalkRtcState,        // memory/: the cartridge clock, if the cartridge has one
+    WalkSoundState,      // sound/: the sound unit
 };
 
 void WalkMachine(StateStream& s) {
@@ -196,6 +199,7 @@ bool LoadStateBytes(const uint8_t* data, size_t size, std::string* why) {
         return Refuse(why, std::string("The state is refused: ") + bad + " holds a value out of range.");
     }
     RebuildPixelValues();
+    ResetSoundOutput(Machine.Sound);  // what was queued belongs to the machine left behind
     Machine.CartRamDirty = 1;  // the battery save takes on the state's cartridge RAM
     if (Platform.ShowLoadedFrame) Platform.ShowLoadedFrame();
     return true;

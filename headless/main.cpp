@@ -8,6 +8,7 @@
 
 #include "core/machine_door.h"
 #include "core/machine_state.h"
+#include "headless/audio_output.h"
 #include "headless/frame_output.h"
 #include "headless/headless_platform.h"
 #include "headless/keys_script.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
         // The state's picture is the one shown until the next frame.
         if (!options.ScreenshotPath.empty() || options.FrameHash) KeepPresentedFrame(true);
     }
+    if (!options.AudioPath.empty() && !StartAudio(options.AudioPath, options.SampleRate, !options.Mono, error))
+        return Fail(2, error);
     if (!options.Keys.empty()) {
         std::vector<KeyEvent> keys;
         ParseKeyScript(options.Keys, keys, error);  // already checked with the options
@@ -106,6 +109,7 @@ int main(int argc, char** argv) {
     EndMachine();  // the run is over: keep what the game saved
 
     StopTrace();
+    if (!FinishAudio(error)) return Fail(2, error);
     if (Run.SerialOut && Run.SerialOut != stdout) std::fclose(Run.SerialOut);
     if (options.Bench) PrintBench(passes, seconds);
     if (!options.ScreenshotPath.empty() || options.FrameHash) {

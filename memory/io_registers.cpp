@@ -6,6 +6,7 @@
 #include "core/platform.h"
 #include "core/state_stream.h"
 #include "memory/address_space.h"
+#include "sound/sound_unit.h"
 #include "video/palettes.h"
 
 namespace {
@@ -94,6 +95,11 @@ void RequestInterrupt(uint8_t mask) {
 }
 
 void WriteIoRegister(uint16_t address, uint8_t& value) {
+    // The sound unit hears its writes; the bus stores them as they are.
+    if (address >= 0xFF10 && address <= 0xFF3F) {
+        SoundRegisterWrite(Machine.Sound, address, value);
+        return;
+    }
     switch (address) {
     case REG_P1: value = ComposeJoypad(value); break;
     case REG_SC: WriteSerialControl(value); break;

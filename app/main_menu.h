@@ -20,6 +20,8 @@ constexpr int CMD_RATE_11025 = 40040;
 constexpr int CMD_RATE_22050 = 40041;
 constexpr int CMD_RATE_44100 = 40042;
 constexpr int CMD_FULLSCREEN = 40043;
+// Files -> Recent, entry 0 (the newest) to 7.
+constexpr int CMD_RECENT_FIRST = 40101;
 
 // Text of the About item: the program, its authors and the year.
 constexpr const char* ABOUT_TEXT = "Zolvo by the Zolvo developers, 2026";

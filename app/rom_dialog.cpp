@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/host_services.h"
+#include "app/recent_files.h"
 #include "core/emulation_loop.h"
 #include "core/machine_state.h"
 #include "memory/cartridge.h"
@@ -55,6 +56,7 @@ bool SubmitRomFile(const QString& path) {
     WaitForPendingLoad();
     if (!StoreSharedPath(Machine.RomPath, encoded.constData())) return false;
     RememberChosenFolder(path);
+    AddRecentFile(path);
     Machine.LoadPending.store(1, std::memory_order_release);
     WakeEmulationThread();
     return true;
@@ -67,6 +69,10 @@ void ChooseRomFile(QWidget* owner) {
         WakeEmulationThread();
         return;
     }
+    OpenRomFile(owner, path);
+}
+
+void OpenRomFile(QWidget* owner, const QString& path) {
     QString refusal = RefusalOf(QFile::encodeName(path));
     if (refusal.isEmpty() && !SubmitRomFile(path))
         refusal = QStringLiteral("Cannot load \"%1\": the path is too long.").arg(path);

@@ -13,8 +13,10 @@ bool MainWndProc(QObject* target, QEvent* event);
 // A menu command by its identifier (main_menu.h). Unknown ids do nothing.
 void OnCommand(int id);
 
-// The keyboard table, by Qt key code. Every key-down counts, auto-repeats
-// included; auto-repeated key-ups (the platform's, while the key is held) do not.
+// The keyboard table, by Qt key code (the joypad keys as bound, see
+// key_bindings.h). Every key-down counts, auto-repeats included; auto-repeated
+// key-ups (the platform's, while the key is held) do not. Ctrl+5 and F12 are
+// handled before these, once per press.
 void HandleKeyDown(int key);
 void HandleKeyUp(int key, bool autoRepeat);
 

@@ -220,6 +220,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s ZOLVO ROM\n", argv[0]);
         return 2;
     }
+    // The program keeps its settings in a folder of this run's own, not the user's.
+    char settingsFolder[] = "/tmp/zolvo-end-to-end-XXXXXX";
+    if (!mkdtemp(settingsFolder)) return Fail("no temporary folder") ? 0 : 1;
+    setenv("XDG_CONFIG_HOME", settingsFolder, 1);
     Display* display = XOpenDisplay(nullptr);
     if (!display) return Fail("no X display") ? 0 : 1;
     bool good = RunOnce(display, argv[1], argv[2], false);

@@ -62,6 +62,8 @@ private slots:
         for (QAction* popup : bar.actions()) Describe(popup->text(), popup->menu(), lines);
         const QStringList expected = {
             "&Files > Load &Rom [40001]",
+            "&Files > Rec&ent >",
+            "&Files > Rec&ent > (empty) [0] grayed",
             "&Files > ---",
             "&Files > E&xit [40006]",
             "&Sound > &On [40033] grayed checked",
@@ -81,14 +83,14 @@ private slots:
             "&Resolution > &3x3 (640x480) [40024]",
             "&Resolution > &4x4 (800x600) [40025]",
             "&Resolution > ---",
-            "&Resolution > &Toggle Fullscreen CTRL+5 [40043] grayed",
+            "&Resolution > &Toggle Fullscreen CTRL+5 [40043]",
             "&About > Zolvo by the Zolvo developers, 2026 [40038]",
         };
         QCOMPARE(lines, expected);
     }
 
     // The original menu shows no tick boxes on unchecked items, and no item
-    // has a keyboard shortcut (no accelerator table: Ctrl+5 is only text).
+    // has a keyboard shortcut (no accelerator table: Ctrl+5 is the window's key).
     void noShortcutsAndNoEmptyTickBoxes() {
         QMenuBar bar;
         BuildMainMenu(&bar);

@@ -12,6 +12,7 @@
 
 #include "app/app_icon.h"
 #include "app/fullscreen.h"
+#include "app/gamepad.h"
 #include "app/host_services.h"
 #include "app/joypad_input.h"
 #include "app/main_menu.h"
@@ -122,6 +123,7 @@ void CreateMainWindow() {
     OpenWindowSignal();
     OnWindowCreate();
     ApplySettingsAtStart();
+    StartGamepads();
     Machine.MainWindow.store(AppWindow);
 }
 
@@ -141,6 +143,7 @@ void PostQuit() {
 
 void EndProgram() {
     SaveSettingsAtEnd();
+    StopGamepads();
     Machine.Paused.store(1);
     Machine.Running.store(0);
     WakeEmulationThread();

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -58,6 +59,9 @@ void EnterFullscreen() {
     PictureWidget->setMouseTracking(true);
     HideCursor();
     AppWindow->setWindowState(AppWindow->windowState() | Qt::WindowFullScreen);
+    // The state is a request to the window manager; without one (or with one
+    // that ignores it) the window covers the screen all the same.
+    if (QScreen* screen = AppWindow->screen()) AppWindow->setGeometry(screen->geometry());
     PictureWidget->update();
 }
 

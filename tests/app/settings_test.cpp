@@ -120,6 +120,15 @@ private slots:
         QCOMPARE(Settings.DeadZone, DEFAULT_DEAD_ZONE);
     }
 
+    // The end of a run writes a whole, usable file over a damaged one.
+    void damagedFileIsReplacedAtTheEnd() {
+        StartWithSettingsFile("\x01\x02\xff\xfe garbage [[[ = = =\n[window]\nscale=zero\n");
+        FindCommand(CMD_SIZE_4X)->trigger();
+        CloseTestWindow();
+        OpenTestWindow(true);
+        QCOMPARE(PictureWidget->size(), QSize(640, 576));
+    }
+
     void keyBindings_data() {
         QTest::addColumn<QByteArray>("keys");
         QTest::addColumn<QList<int>>("expected");

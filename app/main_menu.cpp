@@ -1,12 +1,13 @@
 // The menu bar. Items carry their command identifier and report it to
-// OnCommand, which acts on Load Rom, Exit, the state slots and the four sizes only. No item has
-// a shortcut: labels are plain text (no tab), so "CTRL+5" is only words.
+// OnCommand. No item has a shortcut: labels are plain text (no tab); Ctrl+5
+// is a key of the window's own (window_procedure.cpp), like P and Tab.
 #include "app/main_menu.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/recent_files.h"
 #include "app/window_procedure.h"
 
 namespace {
@@ -28,9 +29,7 @@ void AddItem(QMenu* menu, const char* label, int id, int state = ENABLED) {
 
 void BuildFilesMenu(QMenu* files) {
     AddItem(files, "Load &Rom", CMD_LOAD_ROM);
-    files->addSeparator();
-    AddItem(files, "E&xit", CMD_EXIT);
-    files->addSeparator();
+    AddRecentMenu(files);
     QMenu* save = files->addMenu(QStringLiteral("&Save State"));
     QMenu* load = files->addMenu(QStringLiteral("&Load State"));
     for (int slot = 1; slot <= STATE_SLOTS; ++slot) {
@@ -38,6 +37,8 @@ void BuildFilesMenu(QMenu* files) {
         AddItem(save, label.constData(), CMD_SAVE_STATE_1 + slot - 1);
         AddItem(load, label.constData(), CMD_LOAD_STATE_1 + slot - 1);
     }
+    files->addSeparator();
+    AddItem(files, "E&xit", CMD_EXIT);
 }
 
 void BuildSoundMenu(QMenu* sound) {
@@ -61,7 +62,7 @@ void BuildResolutionMenu(QMenu* resolution) {
     AddItem(resolution, "&3x3 (640x480)", CMD_SIZE_3X);
     AddItem(resolution, "&4x4 (800x600)", CMD_SIZE_4X);
     resolution->addSeparator();
-    AddItem(resolution, "&Toggle Fullscreen CTRL+5", CMD_FULLSCREEN, GRAYED);
+    AddItem(resolution, "&Toggle Fullscreen CTRL+5", CMD_FULLSCREEN);
 }
 
 }  // namespace

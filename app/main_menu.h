@@ -20,9 +20,11 @@ constexpr int CMD_RATE_11025 = 40040;
 constexpr int CMD_RATE_22050 = 40041;
 constexpr int CMD_RATE_44100 = 40042;
 constexpr int CMD_FULLSCREEN = 40043;
+// Files -> Recent, entry 0 (the newest) to 7.
+constexpr int CMD_RECENT_FIRST = 40101;
 // Machine state slots 1-4 (Files > Save State / Load State): slot n is id + n - 1.
-constexpr int CMD_SAVE_STATE_1 = 40101;
-constexpr int CMD_LOAD_STATE_1 = 40111;
+constexpr int CMD_SAVE_STATE_1 = 40111;
+constexpr int CMD_LOAD_STATE_1 = 40121;
 constexpr int STATE_SLOTS = 4;
 
 // Text of the About item: the program, its authors and the year.

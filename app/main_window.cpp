@@ -11,9 +11,14 @@
 #include <chrono>
 
 #include "app/app_icon.h"
+#include "app/fullscreen.h"
+#include "app/gamepad.h"
 #include "app/host_services.h"
+#include "app/joypad_input.h"
 #include "app/main_menu.h"
 #include "app/presenter.h"
+#include "app/settings.h"
+#include "app/startup_settings.h"
 #include "app/window_procedure.h"
 #include "app/window_signal.h"
 #include "core/emulation_loop.h"
@@ -106,12 +111,20 @@ void CreateMainWindow() {
     EventFilter = new WindowEventFilter;
     QCoreApplication::instance()->installEventFilter(EventFilter);
     AppWindow->setGeometry(START_LEFT, START_TOP, 2 * PICTURE_WIDTH, 2 * PICTURE_HEIGHT);
+    AppWindow->setAcceptDrops(true);
+    ResetJoypadSources();
     OpenWindowSignal();
     OnWindowCreate();
+    ApplySettingsAtStart();
+    StartGamepads();
     Machine.MainWindow.store(AppWindow);
 }
 
-void SetClientScale(int k) { MoveClientTo(PICTURE_WIDTH * k, PICTURE_HEIGHT * k); }
+void SetClientScale(int k) {
+    LeaveFullscreen();
+    Settings.Scale = k;
+    MoveClientTo(PICTURE_WIDTH * k, PICTURE_HEIGHT * k);
+}
 
 void PostWindowDestroy() {
     QMetaObject::invokeMethod(AppWindow, [] { AppWindow->close(); }, Qt::QueuedConnection);
@@ -122,6 +135,8 @@ void PostQuit() {
 }
 
 void EndProgram() {
+    SaveSettingsAtEnd();
+    StopGamepads();
     Machine.Paused.store(1);
     Machine.Running.store(0);
     WakeEmulationThread();

@@ -16,6 +16,7 @@
 #include <new>
 
 #include "app/frame_pacer.h"
+#include "app/fullscreen.h"
 #include "app/host_services.h"
 #include "app/main_window.h"
 #include "app/window_signal.h"
@@ -129,12 +130,17 @@ void PaintPicture(QWidget* widget) {
     if (!FrontHasFrame) return;  // the background filled in by Qt stays
     QPainter painter(widget);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);  // sharp pixels at any size
-    painter.drawImage(widget->rect(), SlotImages[FrontSlot]);
+    painter.drawImage(PictureRect(widget), SlotImages[FrontSlot]);
 }
 
 bool HasPresentedFrame() {
     TakeFreshFrame();
     return FrontHasFrame;
+}
+
+QImage PresentedPicture() {
+    if (!HasPresentedFrame()) return QImage();
+    return SlotImages[FrontSlot].copy();
 }
 
 void ReleaseDirectDraw() {

@@ -49,3 +49,7 @@ int ReportDDrawError(QWidget* owner, int code, const char* text);
 
 // Whether the presenter holds a frame ready to paint (window thread).
 bool HasPresentedFrame();
+
+// A copy of the newest presented frame, 160 x 144, or a null image before
+// the first one (window thread).
+QImage PresentedPicture();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/host_services.h"
+#include "app/recent_files.h"
 #include "core/emulation_loop.h"
 #include "core/machine_door.h"
 #include "core/machine_state.h"
@@ -40,6 +41,7 @@ bool SubmitRomFile(const QString& path) {
     QByteArray encoded = QFile::encodeName(path);
     if (encoded.size() + 1 > qsizetype(PATH_CAPACITY)) return false;
     RememberChosenFolder(path);
+    AddRecentFile(path);
     return RequestCartridgeLoad(encoded.constData());
 }
 
@@ -50,6 +52,10 @@ void ChooseRomFile(QWidget* owner) {
         WakeEmulationThread();
         return;
     }
+    OpenRomFile(owner, path);
+}
+
+void OpenRomFile(QWidget* owner, const QString& path) {
     QString refusal = RefusalOf(QFile::encodeName(path));
     if (refusal.isEmpty() && !SubmitRomFile(path))
         refusal = QStringLiteral("Cannot load \"%1\": the path is too long.").arg(path);

@@ -17,7 +17,12 @@ extern QString (*ChooseRomFileDialog)(QWidget* owner, const QString& folder, con
 // loadable one is handed over (SubmitRomFile). A cancel clears Paused.
 void ChooseRomFile(QWidget* owner);
 
+// What Load Rom does with a chosen file, for every other way of choosing one
+// (Recent, a drop): a file the load would refuse is reported and the machine
+// goes on as after a cancel; a loadable one is handed over.
+void OpenRomFile(QWidget* owner, const QString& path);
+
 // Hands `path` to the emulation thread: waits until no earlier load is still
 // pending, stores RomPath and raises LoadPending. False (nothing changed) if
-// the path does not fit into RomPath.
+// the path does not fit into RomPath. The file goes to the top of Recent.
 bool SubmitRomFile(const QString& path);

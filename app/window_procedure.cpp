@@ -7,35 +7,31 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/file_drop.h"
 #include "app/frame_pacer.h"
+#include "app/fullscreen.h"
+#include "app/joypad_input.h"
+#include "app/key_bindings.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
 #include "app/presenter.h"
+#include "app/recent_files.h"
 #include "app/rom_dialog.h"
+#include "app/screenshot.h"
+#include "app/settings.h"
 #include "core/emulation_loop.h"
 #include "core/machine_door.h"
 #include "core/machine_state.h"
 
 namespace {
 
-struct JoypadBinding {
-    int Key;     // Qt key code
-    int Button;  // index into JoypadKeys
-};
-
-constexpr JoypadBinding JOYPAD_BINDINGS[] = {
-    {Qt::Key_Left, KEY_LEFT}, {Qt::Key_Up, KEY_UP},    {Qt::Key_Right, KEY_RIGHT}, {Qt::Key_Down, KEY_DOWN},
-    {Qt::Key_A, KEY_START},   {Qt::Key_S, KEY_SELECT}, {Qt::Key_X, KEY_A},         {Qt::Key_Z, KEY_B},
-};
-
-// Sets the button bound to `key` (0 pressed, 1 released); false if none is.
+// Sets the button bound to `key` (0 pressed, 1 released) as the keyboard
+// holds it; false if no button is bound to it.
 bool SetJoypadButton(int key, uint8_t state) {
-    for (const JoypadBinding& binding : JOYPAD_BINDINGS)
-        if (binding.Key == key) {
-            Machine.JoypadKeys[binding.Button].store(state, std::memory_order_relaxed);
-            return true;
-        }
-    return false;
+    int button = JoypadButtonForKey(key);
+    if (button < 0) return false;
+    SetJoypadSource(button, SOURCE_KEYBOARD, state == 0);
+    return true;
 }
 
 // Keys of the window itself: not those of the menus, which navigate with them,
@@ -52,8 +48,23 @@ bool IsSystemKey(const QKeyEvent* key) {
     return key->key() == Qt::Key_Alt || (key->type() == QEvent::KeyPress && (key->modifiers() & Qt::AltModifier));
 }
 
+// Ctrl+5 (fullscreen) and F12 (screenshot) act once per press, not per
+// repeat of a held key.
+bool HandleOncePerPressKey(const QKeyEvent* key) {
+    if (key->key() == Qt::Key_5 && (key->modifiers() & Qt::ControlModifier)) {
+        if (!key->isAutoRepeat()) ToggleFullscreen();
+        return true;
+    }
+    if (key->key() == Qt::Key_F12) {
+        if (!key->isAutoRepeat()) SaveScreenshot();
+        return true;
+    }
+    return false;
+}
+
 bool HandleKeyEvent(QObject* target, QKeyEvent* key) {
     if (!IsWindowKeyTarget(target) || IsSystemKey(key)) return false;
+    if (key->type() == QEvent::KeyPress && HandleOncePerPressKey(key)) return true;
     if (key->type() == QEvent::KeyPress)
         HandleKeyDown(key->key(), key->modifiers() & Qt::ShiftModifier);
     else
@@ -123,7 +134,11 @@ void OnCommand(int id) {
     case CMD_SIZE_4X:
         SetClientScale(id - CMD_SIZE_1X + 1);
         break;
+    case CMD_FULLSCREEN:
+        ToggleFullscreen();
+        break;
     default:
+        if (id >= CMD_RECENT_FIRST && id < CMD_RECENT_FIRST + RECENT_LIMIT) OpenRecentFile(id - CMD_RECENT_FIRST);
         break;
     }
 }
@@ -137,6 +152,13 @@ bool MainWndProc(QObject* target, QEvent* event) {
         if (target != PictureWidget || !PictureWidget) return false;
         PaintPicture(PictureWidget);
         return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return HandleDropEvent(target, event);
+    case QEvent::MouseMove:
+        ShowCursorForAWhile();
+        return false;
     case QEvent::Close:
         // Every way of closing (Escape, Exit, the close box, the window
         // manager) arrives here; the message loop then ends and EndProgram runs.

@@ -13,9 +13,11 @@ bool MainWndProc(QObject* target, QEvent* event);
 // A menu command by its identifier (main_menu.h). Unknown ids do nothing.
 void OnCommand(int id);
 
-// The keyboard table, by Qt key code. Every key-down counts, auto-repeats
-// included; auto-repeated key-ups (the platform's, while the key is held) do not.
-// F1-F4 load state slot 1-4; with Shift they save it.
+// The keyboard table, by Qt key code (the joypad keys as bound, see
+// key_bindings.h). Every key-down counts, auto-repeats included; auto-repeated
+// key-ups (the platform's, while the key is held) do not. Ctrl+5 and F12 are
+// handled before these, once per press. F1-F4 load state slot 1-4; with Shift
+// they save it.
 void HandleKeyDown(int key, bool shift = false);
 void HandleKeyUp(int key, bool autoRepeat);
 

@@ -7,17 +7,29 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include "app/host_services.h"
 #include "app/main_window.h"
 #include "app/rom_dialog.h"
+#include "app/settings.h"
 #include "core/machine_state.h"
 
 std::vector<ShownMessage> ShownMessages;
 DialogScript Dialogs;
 
 namespace {
+
+std::unique_ptr<QTemporaryDir> SettingsFolder;
+
+void UseFreshSettingsFolder() {
+    SettingsFolder = std::make_unique<QTemporaryDir>();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, SettingsFolder->path());
+}
 
 void RecordMessage(QWidget*, const QString& caption, const QString& text) { ShownMessages.push_back({caption, text}); }
 
@@ -38,7 +50,8 @@ QAction* FindIn(const QList<QAction*>& actions, int id) {
 
 }  // namespace
 
-void OpenTestWindow() {
+void OpenTestWindow(bool keepSettings) {
+    if (!keepSettings || !SettingsFolder) UseFreshSettingsFolder();
     Machine.Running.store(1);
     Machine.Paused.store(0);
     Machine.LoadPending.store(0);
@@ -55,6 +68,11 @@ void OpenTestWindow() {
 
 void CloseTestWindow() {
     if (AppWindow) EndProgram();
+}
+
+QString TestSettingsFile() {
+    if (!SettingsFolder) UseFreshSettingsFolder();
+    return SettingsFileName();
 }
 
 QAction* FindCommand(int id) { return AppWindow ? FindIn(AppWindow->menuBar()->actions(), id) : nullptr; }

@@ -28,8 +28,13 @@ extern std::vector<ShownMessage> ShownMessages;
 extern DialogScript Dialogs;
 
 // Puts the cross-thread fields back to their program-start values, installs
-// the stand-ins and creates and shows the main window.
-void OpenTestWindow();
+// the stand-ins and creates and shows the main window. The settings file lives
+// in a temporary folder of the test's own, never the user's: a fresh, empty one
+// unless `keepSettings`, which keeps what the last window left there.
+void OpenTestWindow(bool keepSettings = false);
+
+// The settings file the program reads and writes in the tests.
+QString TestSettingsFile();
 // Ends the program the way the entry point does after its event loop.
 void CloseTestWindow();
 

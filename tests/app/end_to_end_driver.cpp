@@ -5,19 +5,29 @@
 //    the left half and blue on the right half of a 320 x 288 client area;
 // 3. sends Escape and expects exit code 0;
 // 4. starts it again and closes it the window manager's way (WM_DELETE_WINDOW),
-//    again expecting exit code 0.
+//    again expecting exit code 0;
+// 5. starts it again, chooses Resolution -> 3x3 from the keyboard (Alt+R, 3),
+//    sees the picture at 480 x 432 and ends with Escape;
+// 6. starts it once more: the picture comes back at 480 x 432; Ctrl+5 makes
+//    the window cover the screen with the picture at 5x, centred on black;
+//    Escape still ends it with 0.
+// The program keeps its settings in a temporary folder of this run's own.
 // Prints what it checks; exit code 0 when everything held.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -27,6 +37,19 @@ constexpr const char* EXPECTED_CAPTION = "Mirt - APPPICTURE";
 constexpr auto WAIT_LIMIT = std::chrono::seconds(20);
 
 using Clock = std::chrono::steady_clock;
+
+Display* WaitDisplay = nullptr;
+
+// A program that ends on a key press may have destroyed its window before the
+// key's release reaches the server: that release then fails with BadWindow,
+// which is no fault of the program. Every other X error still ends the run.
+int IgnoreGoneWindow(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error: %s (request %d)\n", text, error->request_code);
+    std::exit(1);
+}
 
 bool Fail(const char* what) {
     std::fprintf(stderr, "FAIL: %s\n", what);
@@ -108,23 +131,28 @@ Rgb PixelAt(XImage* image, int x, int y) {
 
 bool IsRed(Rgb c) { return c.Red > 200 && c.Green < 40 && c.Blue < 40; }
 bool IsBlue(Rgb c) { return c.Blue > 200 && c.Red < 40 && c.Green < 40; }
+bool IsBlack(Rgb c) { return c.Red < 16 && c.Green < 16 && c.Blue < 16; }
 
-// The picture fills the bottom 288 rows of the window (the menu bar is above
-// it): columns 0-159 red, 160-319 blue, sampled across the whole area.
-bool ShowsCartridgePicture(Display* display, Window window, bool report) {
+// The picture fills the bottom 144k rows of the window (the menu bar is above
+// it): the left half red, the right half blue, sampled across the whole area.
+bool ShowsCartridgePicture(Display* display, Window window, int scale, bool report) {
+    int width = 160 * scale, height = 144 * scale;
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
     if (report) std::printf("window %dx%d\n", attributes.width, attributes.height);
-    if (attributes.width != 320 || attributes.height < 288)
-        return report ? Fail("the client area is not 320 wide and 288 high") : false;
-    int top = attributes.height - 288;
-    XImage* image = XGetImage(display, window, 0, top, 320, 288, AllPlanes, ZPixmap);
+    if (attributes.width != width || attributes.height < height) {
+        if (report) std::fprintf(stderr, "expected a client area of %dx%d\n", width, height);
+        return report ? Fail("the client area has the wrong size") : false;
+    }
+    int top = attributes.height - height;
+    XImage* image = XGetImage(display, window, 0, top, width, height, AllPlanes, ZPixmap);
     if (!image) return Fail("no image of the window");
     bool good = true;
-    for (int y = 4; y < 288 && good; y += 20)
-        for (int x = 4; x < 320 && good; x += 20) {
+    int step = 10 * scale;
+    for (int y = 2 * scale; y < height && good; y += step)
+        for (int x = 2 * scale; x < width && good; x += step) {
             Rgb c = PixelAt(image, x, y);
-            bool expected = x < 160 ? IsRed(c) : IsBlue(c);
+            bool expected = x < width / 2 ? IsRed(c) : IsBlue(c);
             if (!expected) {
                 good = false;
                 if (!report) continue;
@@ -137,21 +165,22 @@ bool ShowsCartridgePicture(Display* display, Window window, bool report) {
 }
 
 // The first frames show the cartridge still drawing its map; give it a moment.
-bool WaitForPicture(Display* display, Window window) {
+bool WaitForPicture(Display* display, Window window, int scale) {
     auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {
         XWindowAttributes attributes;
         XGetWindowAttributes(display, window, &attributes);
-        if (attributes.map_state == IsViewable && ShowsCartridgePicture(display, window, false))
-            return ShowsCartridgePicture(display, window, true);
+        if (attributes.map_state == IsViewable && ShowsCartridgePicture(display, window, scale, false))
+            return ShowsCartridgePicture(display, window, scale, true);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return ShowsCartridgePicture(display, window, true);
+    return ShowsCartridgePicture(display, window, scale, true);
 }
 
-void SendKey(Display* display, Window window, KeySym symbol) {
+void SendKey(Display* display, Window window, KeySym symbol, unsigned int modifiers = 0) {
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XKeyEvent key{};
+    key.state = modifiers;
     key.display = display;
     key.window = window;
     key.root = DefaultRootWindow(display);
@@ -195,21 +224,92 @@ bool ExitedWithZero(pid_t child) {
     return Fail("the program did not end");
 }
 
-bool RunOnce(Display* display, const char* program, const char* rom, bool byWindowManager) {
-    pid_t child = StartProgram(program, rom);
-    Window window = WaitForWindow(display, EXPECTED_CAPTION);
+// How a run ends, and what it does first.
+enum Run { ESCAPE, WINDOW_MANAGER, CHOOSE_3X, FULLSCREEN };
+
+Window StartAndFindWindow(const char* program, const char* rom, pid_t* child) {
+    *child = StartProgram(program, rom);
+    Window window = WaitForWindow(WaitDisplay, EXPECTED_CAPTION);
     if (!window) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        return Fail("no window captioned \"Mirt - APPPICTURE\"");
+        kill(*child, SIGKILL);
+        waitpid(*child, nullptr, 0);
+        Fail("no window captioned \"Mirt - APPPICTURE\"");
+        return 0;
     }
     std::printf("caption \"%s\" seen\n", EXPECTED_CAPTION);
-    bool good = WaitForPicture(display, window);
-    if (byWindowManager)
+    return window;
+}
+
+// Resolution -> 3x3 the way a keyboard user picks it: Alt+R opens the popup,
+// 3 is the item's mnemonic.
+bool ChooseThreeTimes(Display* display, Window window) {
+    SendKey(display, window, XK_r, Mod1Mask);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SendKey(display, window, XK_3);
+    std::printf("chose Resolution 3x3\n");
+    return WaitForPicture(display, window, 3);
+}
+
+// Ctrl+5: the window covers the screen; the picture, at the largest whole
+// multiple that fits, sits centred on black.
+bool CoversTheScreen(Display* display, Window window) {
+    SendKey(display, window, XK_5, ControlMask);
+    int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    XWindowAttributes attributes{};
+    int x = -1, y = -1;
+    while (Clock::now() < deadline) {
+        XGetWindowAttributes(display, window, &attributes);
+        Window child;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        if (attributes.width == screenWidth && attributes.height == screenHeight && x == 0 && y == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::printf("fullscreen window %dx%d at %d,%d\n", attributes.width, attributes.height, x, y);
+    if (attributes.width != screenWidth || attributes.height != screenHeight || x != 0 || y != 0)
+        return Fail("Ctrl+5 did not make the window cover the screen");
+    int scale = std::min(screenWidth / 160, screenHeight / 144);
+    int left = (screenWidth - 160 * scale) / 2, top = (screenHeight - 144 * scale) / 2;
+    int middle = top + 72 * scale;
+    struct Sample {
+        int X;
+        bool (*Expected)(Rgb);
+        const char* What;
+    } samples[] = {
+        {left + 40 * scale, IsRed, "red"},
+        {left + 120 * scale, IsBlue, "blue"},
+        {left / 2, IsBlack, "black"},
+        {screenWidth - left / 2, IsBlack, "black"},
+    };
+    bool good = false;
+    while (Clock::now() < deadline && !good) {
+        good = true;
+        XImage* image = XGetImage(display, window, 0, 0, screenWidth, screenHeight, AllPlanes, ZPixmap);
+        if (!image) return Fail("no image of the window");
+        for (const Sample& sample : samples)
+            if (!sample.Expected(PixelAt(image, std::min(sample.X, screenWidth - 1), middle))) good = false;
+        if (top > 0 && !IsBlack(PixelAt(image, screenWidth / 2, top / 2))) good = false;
+        XDestroyImage(image);
+        if (!good) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!good) return Fail("the fullscreen picture is not centred on black");
+    std::printf("picture at %dx, centred on black\n", scale);
+    return true;
+}
+
+bool RunOnce(Display* display, const char* program, const char* rom, Run run) {
+    pid_t child;
+    Window window = StartAndFindWindow(program, rom, &child);
+    if (!window) return false;
+    bool good = WaitForPicture(display, window, run == FULLSCREEN ? 3 : 2);
+    if (run == CHOOSE_3X) good = ChooseThreeTimes(display, window) && good;
+    if (run == FULLSCREEN) good = CoversTheScreen(display, window) && good;
+    if (run == WINDOW_MANAGER)
         SendDeleteWindow(display, window);
     else
         SendKey(display, window, XK_Escape);
-    if (!ExitedWithZero(child)) good = Fail(byWindowManager ? "closing did not end with 0" : "Escape did not end with 0");
+    if (!ExitedWithZero(child)) good = Fail(run == WINDOW_MANAGER ? "closing did not end with 0" : "Escape did not end with 0");
     return good;
 }
 
@@ -220,11 +320,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s ZOLVO ROM\n", argv[0]);
         return 2;
     }
+    // The program keeps its settings in a folder of this run's own, not the user's.
+    char settingsFolder[] = "/tmp/zolvo-end-to-end-XXXXXX";
+    if (!mkdtemp(settingsFolder)) return Fail("no temporary folder") ? 0 : 1;
+    setenv("XDG_CONFIG_HOME", settingsFolder, 1);
     Display* display = XOpenDisplay(nullptr);
     if (!display) return Fail("no X display") ? 0 : 1;
-    bool good = RunOnce(display, argv[1], argv[2], false);
-    good = RunOnce(display, argv[1], argv[2], true) && good;
+    WaitDisplay = display;
+    XSetErrorHandler(IgnoreGoneWindow);
+    bool good = RunOnce(display, argv[1], argv[2], ESCAPE);
+    good = RunOnce(display, argv[1], argv[2], WINDOW_MANAGER) && good;
+    good = RunOnce(display, argv[1], argv[2], CHOOSE_3X) && good;
+    good = RunOnce(display, argv[1], argv[2], FULLSCREEN) && good;
     XCloseDisplay(display);
+    std::error_code ignored;
+    std::filesystem::remove_all(settingsFolder, ignored);
     std::printf(good ? "PASS\n" : "FAIL\n");
     return good ? 0 : 1;
 }

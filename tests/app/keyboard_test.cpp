@@ -123,7 +123,6 @@ private slots:
     void otherKeysDoNothing_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::newRow("Ctrl+5") << int(Qt::Key_5) << int(Qt::ControlModifier);
         QTest::newRow("5") << int(Qt::Key_5) << 0;
         QTest::newRow("Q") << int(Qt::Key_Q) << 0;
         QTest::newRow("Enter") << int(Qt::Key_Return) << 0;

@@ -62,19 +62,20 @@ private slots:
         for (QAction* popup : bar.actions()) Describe(popup->text(), popup->menu(), lines);
         const QStringList expected = {
             "&Files > Load &Rom [40001]",
+            "&Files > Rec&ent >",
+            "&Files > Rec&ent > (empty) [0] grayed",
+            "&Files > &Save State >",
+            "&Files > &Save State > Slot &1 [40111]",
+            "&Files > &Save State > Slot &2 [40112]",
+            "&Files > &Save State > Slot &3 [40113]",
+            "&Files > &Save State > Slot &4 [40114]",
+            "&Files > &Load State >",
+            "&Files > &Load State > Slot &1 [40121]",
+            "&Files > &Load State > Slot &2 [40122]",
+            "&Files > &Load State > Slot &3 [40123]",
+            "&Files > &Load State > Slot &4 [40124]",
             "&Files > ---",
             "&Files > E&xit [40006]",
-            "&Files > ---",
-            "&Files > &Save State >",
-            "&Files > &Save State > Slot &1 [40101]",
-            "&Files > &Save State > Slot &2 [40102]",
-            "&Files > &Save State > Slot &3 [40103]",
-            "&Files > &Save State > Slot &4 [40104]",
-            "&Files > &Load State >",
-            "&Files > &Load State > Slot &1 [40111]",
-            "&Files > &Load State > Slot &2 [40112]",
-            "&Files > &Load State > Slot &3 [40113]",
-            "&Files > &Load State > Slot &4 [40114]",
             "&Sound > &On [40033] grayed checked",
             "&Sound > &Off [40034] grayed",
             "&Sound > ---",
@@ -92,14 +93,14 @@ private slots:
             "&Resolution > &3x3 (640x480) [40024]",
             "&Resolution > &4x4 (800x600) [40025]",
             "&Resolution > ---",
-            "&Resolution > &Toggle Fullscreen CTRL+5 [40043] grayed",
+            "&Resolution > &Toggle Fullscreen CTRL+5 [40043]",
             "&About > Zolvo by the Zolvo developers, 2026 [40038]",
         };
         QCOMPARE(lines, expected);
     }
 
     // The original menu shows no tick boxes on unchecked items, and no item
-    // has a keyboard shortcut (no accelerator table: Ctrl+5 is only text).
+    // has a keyboard shortcut (no accelerator table: Ctrl+5 is the window's key).
     void noShortcutsAndNoEmptyTickBoxes() {
         QMenuBar bar;
         BuildMainMenu(&bar);

@@ -96,12 +96,13 @@ private slots:
         }
     }
 
-    // About, the grayed items and unknown ids change nothing.
+    // About, the grayed items, unknown ids and a Recent entry that is not there
+    // change nothing.
     void commandsThatDoNothing() {
         FindCommand(CMD_SIZE_3X)->trigger();
         QTRY_COMPARE(PictureWidget->size(), QSize(480, 432));
         for (int id : {CMD_ABOUT, CMD_SOUND_ON, CMD_SOUND_OFF, CMD_SOUND_MONO, CMD_SOUND_STEREO, CMD_RATE_8000,
-                       CMD_RATE_11025, CMD_RATE_22050, CMD_RATE_44100, CMD_FULLSCREEN, 40002, 0}) {
+                       CMD_RATE_11025, CMD_RATE_22050, CMD_RATE_44100, 40002, CMD_RECENT_FIRST, 0}) {
             if (QAction* action = FindCommand(id)) action->trigger();
             OnCommand(id);
         }

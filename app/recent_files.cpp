@@ -1,0 +1,70 @@
+#include "app/recent_files.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+
+#include "app/host_services.h"
+#include "app/main_menu.h"
+#include "app/main_window.h"
+#include "app/rom_dialog.h"
+#include "app/settings.h"
+#include "app/window_procedure.h"
+
+namespace {
+
+QPointer<QMenu> RecentMenu;
+
+// "&3 /games/mirt.gb": the digit chooses it from the keyboard; a '&' in a
+// path would be taken for a mnemonic, so it is doubled.
+QString EntryLabel(int index, const QString& path) {
+    QString shown = path;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QStringLiteral("&%1 %2").arg(index + 1).arg(shown);
+}
+
+}  // namespace
+
+void AddRecentMenu(QMenu* files) {
+    RecentMenu = files->addMenu(QStringLiteral("Rec&ent"));
+    RefreshRecentMenu();
+}
+
+void RefreshRecentMenu() {
+    if (!RecentMenu) return;
+    RecentMenu->clear();
+    const QStringList& recent = Settings.Recent;
+    if (recent.isEmpty()) {
+        RecentMenu->addAction(QStringLiteral("(empty)"))->setEnabled(false);
+        return;
+    }
+    for (int index = 0; index < recent.size() && index < RECENT_LIMIT; ++index) {
+        QAction* action = RecentMenu->addAction(EntryLabel(index, recent[index]));
+        int id = CMD_RECENT_FIRST + index;
+        action->setData(id);
+        QObject::connect(action, &QAction::triggered, action, [id] { OnCommand(id); });
+    }
+}
+
+void AddRecentFile(const QString& path) {
+    QString absolute = QFileInfo(path).absoluteFilePath();
+    Settings.Recent.removeAll(absolute);
+    Settings.Recent.prepend(absolute);
+    while (Settings.Recent.size() > RECENT_LIMIT) Settings.Recent.removeLast();
+    RefreshRecentMenu();
+}
+
+void OpenRecentFile(int index) {
+    if (index < 0 || index >= Settings.Recent.size()) return;
+    QString path = Settings.Recent[index];
+    if (!QFileInfo(path).isFile()) {
+        Settings.Recent.removeAt(index);
+        RefreshRecentMenu();
+        ShowMessageBox(AppWindow, QStringLiteral("Zolvo"),
+                       QStringLiteral("\"%1\" is no longer there; it has been taken off the Recent list.").arg(path));
+        return;
+    }
+    OpenRomFile(AppWindow, path);
+}

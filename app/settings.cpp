@@ -1,0 +1,124 @@
+// Reading and writing the remembered settings. QSettings gives back strings
+// from a hand-edited file, so every value is checked on the way in.
+#include "app/settings.h"
+
+#include <QSettings>
+
+#include <cstdio>
+
+#include "core/machine_state.h"
+
+RememberedSettings Settings;
+
+namespace {
+
+
+void WalkSettings(SettingsWalk& walk) {
+    RememberedSettings& s = Settings;
+    WalkInt(walk, "window/scale", s.Scale, 1, 4);
+    WalkBool(walk, "window/fullscreen", s.Fullscreen);
+    WalkPoint(walk, "window/position", s.HasPosition, s.Position);
+    WalkString(walk, "files/folder", s.RomFolder);
+    WalkStringList(walk, "files/recent", s.Recent, RECENT_LIMIT);
+    WalkString(walk, "keys/up", s.Keys[KEY_UP]);
+    WalkString(walk, "keys/down", s.Keys[KEY_DOWN]);
+    WalkString(walk, "keys/left", s.Keys[KEY_LEFT]);
+    WalkString(walk, "keys/right", s.Keys[KEY_RIGHT]);
+    WalkString(walk, "keys/a", s.Keys[KEY_A]);
+    WalkString(walk, "keys/b", s.Keys[KEY_B]);
+    WalkString(walk, "keys/start", s.Keys[KEY_START]);
+    WalkString(walk, "keys/select", s.Keys[KEY_SELECT]);
+    WalkInt(walk, "gamepad/dead_zone", s.DeadZone, 0, 32000);
+}
+
+}  // namespace
+
+void WalkInt(SettingsWalk& walk, const char* key, int& value, int low, int high) {
+    QString name = QString::fromLatin1(key);
+    if (walk.Saving) {
+        walk.File->setValue(name, value);
+        return;
+    }
+    bool ok = false;
+    int read = walk.File->value(name).toString().trimmed().toInt(&ok);
+    if (ok && read >= low && read <= high) value = read;
+}
+
+void WalkBool(SettingsWalk& walk, const char* key, bool& value) {
+    QString name = QString::fromLatin1(key);
+    if (walk.Saving) {
+        walk.File->setValue(name, value);
+        return;
+    }
+    QString read = walk.File->value(name).toString().trimmed().toLower();
+    if (read == QLatin1String("true") || read == QLatin1String("1")) value = true;
+    if (read == QLatin1String("false") || read == QLatin1String("0")) value = false;
+}
+
+void WalkString(SettingsWalk& walk, const char* key, QString& value) {
+    QString name = QString::fromLatin1(key);
+    if (walk.Saving) {
+        walk.File->setValue(name, value);
+        return;
+    }
+    QVariant read = walk.File->value(name);
+    if (read.canConvert<QString>() && !read.toString().isEmpty()) value = read.toString();
+}
+
+void WalkStringList(SettingsWalk& walk, const char* key, QStringList& value, int limit) {
+    QString name = QString::fromLatin1(key);
+    if (walk.Saving) {
+        walk.File->setValue(name, value);
+        return;
+    }
+    QVariant read = walk.File->value(name);
+    if (!read.isValid()) return;
+    QStringList list;
+    for (const QString& entry : read.toStringList())
+        if (!entry.isEmpty() && !list.contains(entry) && list.size() < limit) list << entry;
+    value = list;
+}
+
+void WalkPoint(SettingsWalk& walk, const char* key, bool& has, QPoint& value) {
+    QString name = QString::fromLatin1(key);
+    if (walk.Saving) {
+        if (has)
+            walk.File->setValue(name, QStringLiteral("%1,%2").arg(value.x()).arg(value.y()));
+        else
+            walk.File->remove(name);
+        return;
+    }
+    // Written as "x,y"; QSettings reads that back as a list of two strings.
+    QStringList parts = walk.File->value(name).toStringList();
+    if (parts.size() == 1) parts = parts[0].split(QLatin1Char(','));
+    if (parts.size() != 2) return;
+    bool okX = false, okY = false;
+    int x = parts[0].trimmed().toInt(&okX);
+    int y = parts[1].trimmed().toInt(&okY);
+    if (!okX || !okY) return;
+    has = true;
+    value = QPoint(x, y);
+}
+
+// INI format everywhere, so the file can be read and edited by hand. The
+// folder follows QSettings::setPath (the tests point it at a folder of their own).
+QString SettingsFileName() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zolvo"), QStringLiteral("zolvo"))
+        .fileName();
+}
+
+void LoadSettings() {
+    Settings = RememberedSettings{};
+    QSettings file(SettingsFileName(), QSettings::IniFormat);
+    SettingsWalk walk{&file, false};
+    WalkSettings(walk);
+}
+
+void SaveSettings() {
+    QSettings file(SettingsFileName(), QSettings::IniFormat);
+    SettingsWalk walk{&file, true};
+    WalkSettings(walk);
+    file.sync();
+    if (file.status() != QSettings::NoError)
+        std::fprintf(stderr, "Zolvo: cannot write the settings to %s\n", qPrintable(file.fileName()));
+}

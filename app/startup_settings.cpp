@@ -1,0 +1,41 @@
+#include "app/startup_settings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMainWindow>
+
+#include "app/fullscreen.h"
+#include "app/key_bindings.h"
+#include "app/main_window.h"
+#include "app/recent_files.h"
+#include "app/settings.h"
+#include "core/machine_state.h"
+
+void ApplySettingsAtStart() {
+    ResetFullscreen();
+    LoadSettings();
+    ApplyKeyBindings();
+    RefreshRecentMenu();
+    if (!AppWindow) return;
+    if (Settings.Scale != DEFAULT_SCALE) SetClientScale(Settings.Scale);
+    // A screen that was there last time may be gone: then 50, 50 it is.
+    if (Settings.HasPosition && QGuiApplication::screenAt(Settings.Position)) AppWindow->move(Settings.Position);
+    if (!Settings.RomFolder.isEmpty() && QFileInfo(Settings.RomFolder).isDir()) {
+        QByteArray folder = QFile::encodeName(Settings.RomFolder);
+        StoreSharedPath(Machine.RomDirectory, folder.constData());
+    }
+    if (Settings.Fullscreen) EnterFullscreen();
+}
+
+void SaveSettingsAtEnd() {
+    if (AppWindow) {
+        Settings.HasPosition = true;
+        Settings.Position = NormalWindowGeometry().topLeft();
+        Settings.Fullscreen = IsFullscreen();
+    }
+    char folder[PATH_CAPACITY];
+    LoadSharedPath(Machine.RomDirectory, folder);
+    Settings.RomFolder = QFile::decodeName(folder);
+    SaveSettings();
+}

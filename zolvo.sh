@@ -13,7 +13,7 @@ JOBS=${JOBS:-2}
 PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libbenchmark-dev libpng-dev
-  qt6-base-dev
+  qt6-base-dev libsdl2-dev
   sdcc
   xvfb libx11-dev
   clang libclang-rt-14-dev

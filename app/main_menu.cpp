@@ -1,12 +1,14 @@
 // The menu bar. Items carry their command identifier and report it to
-// OnCommand, which acts on Load Rom, Exit and the four sizes only. No item has
-// a shortcut: labels are plain text (no tab), so "CTRL+5" is only words.
+// OnCommand. No item has a shortcut: labels are plain text (no tab), so
+// "CTRL+5" is only words.
 #include "app/main_menu.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/audio_output.h"
 #include "app/window_procedure.h"
 
 namespace {
@@ -26,25 +28,40 @@ void AddItem(QMenu* menu, const char* label, int id, int state = ENABLED) {
     QObject::connect(action, &QAction::triggered, action, [id] { OnCommand(id); });
 }
 
+// An item of a group of which exactly one is checked (the group ticks the
+// chosen one and clears the others); checked here if it names the setting.
+void AddRadioItem(QMenu* menu, QActionGroup* group, const char* label, int id, bool checked) {
+    AddItem(menu, label, id);
+    QAction* action = menu->actions().last();
+    action->setCheckable(true);
+    action->setChecked(checked);
+    group->addAction(action);
+}
+
 void BuildFilesMenu(QMenu* files) {
     AddItem(files, "Load &Rom", CMD_LOAD_ROM);
     files->addSeparator();
     AddItem(files, "E&xit", CMD_EXIT);
 }
 
+// Sound on or off, mono or stereo, and the rate: each a radio group showing
+// the present setting.
 void BuildSoundMenu(QMenu* sound) {
-    AddItem(sound, "&On", CMD_SOUND_ON, GRAYED | CHECKED);
-    AddItem(sound, "&Off", CMD_SOUND_OFF, GRAYED);
+    auto* onOff = new QActionGroup(sound);
+    AddRadioItem(sound, onOff, "&On", CMD_SOUND_ON, AudioOn());
+    AddRadioItem(sound, onOff, "&Off", CMD_SOUND_OFF, !AudioOn());
     sound->addSeparator();
     QMenu* settings = sound->addMenu(QStringLiteral("&Settings"));
-    AddItem(settings, "&Mono", CMD_SOUND_MONO, GRAYED);
-    AddItem(settings, "&Stereo", CMD_SOUND_STEREO, GRAYED | CHECKED);
+    auto* channels = new QActionGroup(settings);
+    AddRadioItem(settings, channels, "&Mono", CMD_SOUND_MONO, !AudioStereo());
+    AddRadioItem(settings, channels, "&Stereo", CMD_SOUND_STEREO, AudioStereo());
     settings->addSeparator();
     QMenu* rate = settings->addMenu(QStringLiteral("&Rate"));
-    AddItem(rate, "&8000hz", CMD_RATE_8000, GRAYED);
-    AddItem(rate, "&11025hz", CMD_RATE_11025, GRAYED);
-    AddItem(rate, "&22050hz", CMD_RATE_22050, GRAYED | CHECKED);
-    AddItem(rate, "&44100hz", CMD_RATE_44100, GRAYED);
+    auto* rates = new QActionGroup(rate);
+    AddRadioItem(rate, rates, "&8000hz", CMD_RATE_8000, AudioRate() == 8000);
+    AddRadioItem(rate, rates, "&11025hz", CMD_RATE_11025, AudioRate() == 11025);
+    AddRadioItem(rate, rates, "&22050hz", CMD_RATE_22050, AudioRate() == 22050);
+    AddRadioItem(rate, rates, "&44100hz", CMD_RATE_44100, AudioRate() == 44100);
 }
 
 void BuildResolutionMenu(QMenu* resolution) {

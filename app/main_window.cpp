@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "app/app_icon.h"
+#include "app/audio_output.h"
 #include "app/host_services.h"
 #include "app/main_menu.h"
 #include "app/presenter.h"
@@ -92,6 +93,7 @@ void OnWindowCreate() {
     BuildTileDecodeTable();
     ResetMachine();
     Machine.Paused.store(1);
+    OpenAudio();
     StartEmulationThread();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     StoreSharedPath(Machine.RomDirectory, ".");
@@ -135,6 +137,7 @@ void EndProgram() {
     // Nothing the emulation thread does waits for this thread (captions, frames
     // and messages are signalled), so the join cannot deadlock.
     if (EmulationThreadHandle.joinable()) EmulationThreadHandle.join();
+    CloseAudio();
     // The emulation thread has ended, so the cartridge RAM is this thread's now.
     Platform.ReportSaveProblem = ShowSaveProblemNow;
     FinishBatterySave();

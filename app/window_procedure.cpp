@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/audio_output.h"
 #include "app/frame_pacer.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
@@ -103,6 +104,7 @@ void OnCommand(int id) {
         SetClientScale(id - CMD_SIZE_1X + 1);
         break;
     default:
+        HandleSoundCommand(id);  // the Sound menu's items; nothing for other ids
         break;
     }
 }

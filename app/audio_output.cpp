@@ -2,7 +2,10 @@
 //
 // The emulation thread keeps its real-time pace (frame_pacer.cpp). Once per
 // frame it runs the sound unit and moves the finished frames into the ring;
-// SDL's audio thread takes them out a device buffer at a time. The two clocks
+// SDL's audio thread takes them out a device buffer at a time. A frame of the
+// machine need not be 70224 cycles long, yet each takes one paced frame of
+// real time, so each frame's sound is first stretched to one paced frame's
+// worth (StretchToPace): sound and picture stay together. The two clocks
 // (the host's steady clock that paces the frames, and the sound card's) differ
 // a little, so the emulation thread nudges the unit's output rate by at most
 // 0.5 % to hold the ring near TARGET_MS of sound: more frames per emulated
@@ -29,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "app/frame_pacer.h"
 #include "app/main_menu.h"
@@ -45,7 +49,12 @@ constexpr int FADE_MS = 5;
 constexpr double MAX_ADJUST = 0.005;  // the rate control's reach: +-0.5 %
 constexpr double FILL_SMOOTHING = 1.0 / 16;  // the fill is averaged over about 16 frames
 constexpr int32_t GAIN_ONE = 1 << 15;
-constexpr size_t MOVE_CHUNK = 1024;  // frames moved from the unit to the ring at a time
+constexpr size_t MOVE_CHUNK = 1024;  // frames read from the unit at a time
+constexpr size_t HISTORY = 3;        // frames the cubic interpolation needs before the next
+// The pacer's frame (frame_pacer.h) in cycles: the sound of one paced frame
+// is one frame's worth of real time.
+constexpr double PACED_FRAME_CYCLES = 70224;
+constexpr double MAX_PACE_STRETCH = 0.05;  // beyond, the surplus is dropped
 
 int FramesIn(int rate, int ms) { return rate * ms / 1000; }
 
@@ -98,6 +107,13 @@ struct Feeder {
     double AverageFill = 0;  // frames
     double Adjust = 1;
     int16_t Chunk[MOVE_CHUNK * 2];
+    // Pace resampling: the unit's frames of the last emulated frame, after the
+    // last HISTORY of the one before, and where the next output falls in them.
+    uint64_t LastClock = 0;
+    bool HaveClock = false;
+    double Position = 1;
+    std::vector<int16_t> In = std::vector<int16_t>(HISTORY * 2, 0);
+    std::vector<int16_t> Out;
 };
 Feeder Feed;
 
@@ -225,19 +241,60 @@ void DiscardQueuedFrames() {
     }
 }
 
-// Moves the unit's finished frames into the ring, up to its limit; returns
-// how many went in.
-size_t MoveQueuedFrames(int rate) {
-    size_t limit = size_t(FramesIn(rate, LIMIT_MS)), moved = 0;
-    while (size_t count = ReadSoundFrames(Feed.Chunk, MOVE_CHUNK)) {
-        size_t fill = RingFill(Ring);
-        size_t room = limit > fill ? limit - fill : 0;
-        size_t put = RingWrite(Ring, Feed.Chunk, std::min(count, room));
-        moved += put;
-        FramesProduced.fetch_add(count, std::memory_order_relaxed);
-        if (put < count) FramesDropped.fetch_add(count - put, std::memory_order_relaxed);
+// Catmull-Rom interpolation between b and c at t (0..1).
+int16_t Interpolate(int32_t a, int32_t b, int32_t c, int32_t d, double t) {
+    double value = b + 0.5 * t * (c - a + t * (2.0 * a - 5.0 * b + 4.0 * c - d + t * (3.0 * (b - c) + d - a)));
+    return int16_t(std::clamp(std::lround(value), -32768L, 32767L));
+}
+
+// The machine's frames need not last 70224 cycles (how long the LCD's modes
+// take depends on the instructions; a frame with the LCD off is counted in
+// loop passes), yet each takes one paced frame of real time. So the unit's
+// frames of an emulated frame are stretched to one paced frame's worth:
+// `step` input frames per output frame, the frame's cycles over 70224.
+// Returns the output frames (in Feed.Out).
+size_t StretchToPace(double step) {
+    std::vector<int16_t>& in = Feed.In;
+    size_t available = in.size() / 2;
+    Feed.Out.clear();
+    double& p = Feed.Position;  // in `in`, which starts HISTORY frames back
+    for (; size_t(p) + 2 < available; p += step) {
+        size_t i = size_t(p);
+        double t = p - double(i);
+        for (int side = 0; side < 2; ++side)
+            Feed.Out.push_back(Interpolate(in[(i - 1) * 2 + side], in[i * 2 + side], in[(i + 1) * 2 + side],
+                                           in[(i + 2) * 2 + side], t));
     }
-    return moved;
+    // Keep the last frames for the next frame's first outputs.
+    size_t drop = available - HISTORY;
+    p -= double(drop);
+    in.erase(in.begin(), in.begin() + ptrdiff_t(drop * 2));
+    return Feed.Out.size() / 2;
+}
+
+// Takes the frame's sound from the unit, stretches it to the pace and moves it
+// into the ring, up to its limit; returns how many frames went in.
+size_t MoveQueuedFrames(int rate, double step) {
+    while (size_t count = ReadSoundFrames(Feed.Chunk, MOVE_CHUNK))
+        Feed.In.insert(Feed.In.end(), Feed.Chunk, Feed.Chunk + count * 2);
+    size_t count = StretchToPace(step);
+    FramesProduced.fetch_add(count, std::memory_order_relaxed);
+    size_t limit = size_t(FramesIn(rate, LIMIT_MS)), fill = RingFill(Ring);
+    size_t room = limit > fill ? limit - fill : 0;
+    size_t put = RingWrite(Ring, Feed.Out.data(), std::min(count, room));
+    if (put < count) FramesDropped.fetch_add(count - put, std::memory_order_relaxed);
+    return put;
+}
+
+// Input frames per output frame for the emulated frame that just ended.
+double PaceStep() {
+    uint64_t clock = Machine.Sound.Clock;
+    double step = 1;
+    // A new machine starts its clock again: that frame keeps the step of 1.
+    if (Feed.HaveClock && clock > Feed.LastClock) step = double(clock - Feed.LastClock) / PACED_FRAME_CYCLES;
+    Feed.LastClock = clock;
+    Feed.HaveClock = true;
+    return std::clamp(step, 1 - MAX_PACE_STRETCH, 1 + MAX_PACE_STRETCH);
 }
 
 // The fill measured just after a push is at the top of its saw-tooth; half
@@ -339,9 +396,12 @@ void FeedAudio() {
         Feed.Generation = generation;
         Feed.AverageFill = FramesIn(rate, TARGET_MS);
         Feed.Adjust = 1;
+        Feed.HaveClock = false;
+        Feed.Position = 1;
+        Feed.In.assign(HISTORY * 2, 0);
         FedGeneration.store(generation, std::memory_order_release);
     }
-    ControlRate(rate, MoveQueuedFrames(rate));
+    ControlRate(rate, MoveQueuedFrames(rate, PaceStep()));
     int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                       std::chrono::steady_clock::now().time_since_epoch()).count();
     if (FirstFedAt.load(std::memory_order_relaxed) == 0) FirstFedAt.store(now, std::memory_order_relaxed);

@@ -10,6 +10,7 @@
 #include "core/machine_state.h"
 #include "core/reset.h"
 #include "cpu/opcode.h"
+#include "headless/audio_output.h"
 #include "headless/frame_output.h"
 #include "headless/headless_platform.h"
 #include "headless/keys_script.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
     BatterySavesEnabled = !options.NoSave;
     if (!options.ScreenshotPath.empty() || options.FrameHash) AddFrameAction(KeepPresentedFrame);
     StartMachine(options.RomPath, *FindPixelFormat(options.PixelFormat));
+    if (!options.AudioPath.empty() && !StartAudio(options.AudioPath, options.SampleRate, !options.Mono, error))
+        return Fail(2, error);
     if (!options.Keys.empty()) {
         std::vector<KeyEvent> keys;
         ParseKeyScript(options.Keys, keys, error);  // already checked with the options
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
     FinishBatterySave();  // the run is over: keep what the game saved
 
     StopTrace();
+    if (!FinishAudio(error)) return Fail(2, error);
     if (Run.SerialOut && Run.SerialOut != stdout) std::fclose(Run.SerialOut);
     if (options.Bench) PrintBench(passes, seconds);
     if (!options.ScreenshotPath.empty() || options.FrameHash) {

@@ -7,6 +7,7 @@
 
 #include "headless/frame_output.h"
 #include "headless/keys_script.h"
+#include "sound/sound_output.h"
 
 namespace {
 
@@ -83,6 +84,26 @@ const OptionSpec OPTIONS[] = {
      [](HeadlessOptions& o, const char*, std::string&) {
          o.FrameHash = true;
          return true;
+     }},
+    {"--audio", "FILE", "write the sound of the whole run to FILE (16-bit PCM WAV, stereo)",
+     [](HeadlessOptions& o, const char* v, std::string&) {
+         o.AudioPath = v;
+         return true;
+     }},
+    {"--mono", nullptr, "with --audio: one channel instead of two",
+     [](HeadlessOptions& o, const char*, std::string&) {
+         o.Mono = true;
+         return true;
+     }},
+    {"--sample-rate", "R", "with --audio: 8000, 11025, 22050 or 44100 (default) samples per second",
+     [](HeadlessOptions& o, const char* v, std::string& e) {
+         uint64_t rate = 0;
+         if (ParseCount(v, rate, e, "--sample-rate") && rate <= 44100 && IsSoundRate(int(rate))) {
+             o.SampleRate = int(rate);
+             return true;
+         }
+         e = std::string("--sample-rate must be 8000, 11025, 22050 or 44100, not \"") + v + "\"";
+         return false;
      }},
 };
 

@@ -19,6 +19,9 @@ struct HeadlessOptions {
     std::string PixelFormat = "xrgb8888";  // display format announced before the first reset
     std::string ScreenshotPath;          // empty: off; PNG of the last presented frame
     bool FrameHash = false;              // print the hash of the last presented frame last
+    std::string AudioPath;               // empty: no sound is synthesised; else a WAV file
+    bool Mono = false;                   // one audio channel instead of two
+    int SampleRate = 44100;              // audio output rate
 };
 
 enum ParseResult {

@@ -49,9 +49,9 @@ struct OutputStage {
     uint64_t BaseClock = 0;  // the cycle at position BasePos
     uint64_t BasePos = 0;    // 32.32; sample 0 is the first unfinished one
     size_t Used = 0;         // samples of Diff that may be non-zero
-    int32_t Diff[(BUFFER_SAMPLES + TAPS) * 2] = {};  // left, right interleaved
+    int32_t Diff[2][BUFFER_SAMPLES + TAPS] = {};  // left, right
     int64_t Sum[2] = {};     // running sums: the signal in KERNEL_ONE units
-    double Cap[2] = {};      // high-pass state
+    double Cap[2] = {};      // high-pass state, in output units
     double Charge = 0;       // per output sample
     int32_t LastAnalog[4] = {};
     int32_t LastMix[2] = {};
@@ -125,26 +125,20 @@ void AddStep(uint64_t time, int32_t left, int32_t right) {
     size_t index = size_t(pos >> 32);
     if (index >= BUFFER_SAMPLES) return;  // cannot happen: the unit finishes early
     const int32_t* kernel = Kernel[(pos >> (32 - PHASE_BITS)) & (PHASES - 1)];
-    int32_t* d = &Out.Diff[index * 2];
-    for (int k = 0; k < TAPS; ++k) {
-        d[2 * k] += kernel[k] * left;
-        d[2 * k + 1] += kernel[k] * right;
+    // One simple loop per side, which the compiler vectorises.
+    if (left != 0) {
+        int32_t* d = &Out.Diff[0][index];
+        for (int k = 0; k < TAPS; ++k) d[k] += kernel[k] * left;
+    }
+    if (right != 0) {
+        int32_t* d = &Out.Diff[1][index];
+        for (int k = 0; k < TAPS; ++k) d[k] += kernel[k] * right;
     }
     Out.Used = std::max(Out.Used, index + TAPS);
 }
 
-int16_t ToSample(double value) {
-    double scaled = std::nearbyint(value * GAIN);
-    return int16_t(std::clamp(scaled, -32768.0, 32767.0));
-}
-
-void QueueFrame(double left, double right) {
-    if (Out.Stereo) {
-        Out.Queue.push_back(ToSample(left));
-        Out.Queue.push_back(ToSample(right));
-    } else {
-        Out.Queue.push_back(ToSample((left + right) / 2));
-    }
+inline int16_t ToSample(double value) {
+    return int16_t(std::lrint(std::clamp(value, -32768.0, 32767.0)));
 }
 
 void DropOldFrames() {
@@ -161,20 +155,33 @@ void DropOldFrames() {
 // filter and queue them, then move the rest of the buffer down.
 void FinishSamples(uint64_t time) {
     uint64_t pos = PositionAt(time);
-    size_t done = size_t(pos >> 32);
+    size_t done = std::min(size_t(pos >> 32), BUFFER_SAMPLES);  // the unit finishes well before
+    size_t channels = Out.Stereo ? 2 : 1;
+    size_t first = Out.Queue.size();
+    Out.Queue.resize(first + done * channels);
+    int16_t* queued = Out.Queue.data() + first;
+    // The signal in output units, and the capacitor that pulls it towards 0.
+    const double scale = GAIN / (KERNEL_ONE * MIX_UNITS), charge = Out.Charge;
     for (size_t i = 0; i < done; ++i) {
         double side[2];
         for (int k = 0; k < 2; ++k) {
-            Out.Sum[k] += Out.Diff[i * 2 + k];
-            double mixed = double(Out.Sum[k]) / (KERNEL_ONE * MIX_UNITS);
+            Out.Sum[k] += Out.Diff[k][i];
+            double mixed = double(Out.Sum[k]) * scale;
             side[k] = mixed - Out.Cap[k];
-            Out.Cap[k] = Out.Charge * Out.Cap[k] + (1 - Out.Charge) * mixed;
+            Out.Cap[k] = mixed + charge * (Out.Cap[k] - mixed);
         }
-        QueueFrame(side[0], side[1]);
+        if (channels == 2) {
+            *queued++ = ToSample(side[0]);
+            *queued++ = ToSample(side[1]);
+        } else {
+            *queued++ = ToSample((side[0] + side[1]) / 2);
+        }
     }
     size_t keep = Out.Used > done ? Out.Used - done : 0;
-    std::memmove(Out.Diff, Out.Diff + done * 2, keep * 2 * sizeof(int32_t));
-    std::memset(Out.Diff + keep * 2, 0, (std::max(Out.Used, keep) - keep) * 2 * sizeof(int32_t));
+    for (int32_t* diff : Out.Diff) {
+        std::memmove(diff, diff + done, keep * sizeof(int32_t));
+        std::memset(diff + keep, 0, (std::max(Out.Used, keep) - keep) * sizeof(int32_t));
+    }
     Out.Used = keep;
     Out.BasePos = pos - (uint64_t(done) << 32);
     Out.BaseClock = std::max(time, Out.BaseClock);
@@ -198,7 +205,7 @@ void RestartOutput(const SoundState& s) {
     ComputeMix(s, Out.LastMix);
     for (int k = 0; k < 2; ++k) {
         Out.Sum[k] = int64_t(Out.LastMix[k]) * KERNEL_ONE;
-        Out.Cap[k] = Out.LastMix[k] / MIX_UNITS;
+        Out.Cap[k] = Out.LastMix[k] * (GAIN / MIX_UNITS);
     }
     ComputeStep(s);
 }
@@ -225,7 +232,7 @@ void SetSoundRateAdjust(double factor) {
 }
 
 void FlushSound(SoundState& s) {
-    RunSound(s, s.Clock);
+    RunSound(s, SoundNow(s));
     if (!Wanted.Enabled.load(std::memory_order_relaxed)) {
         SoundSynthesisActive = Out.Running = false;
         return;

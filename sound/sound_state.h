@@ -43,9 +43,13 @@ struct SoundSweep {
 
 struct SoundState {
     // Cycles (normal-speed units) counted by the emulation loop, and how far the
-    // unit has been run. The unit runs lazily: up to Clock before it takes a
-    // register write, and when a host asks for samples.
-    uint64_t Clock = 0;
+    // unit has been run. The unit runs lazily: up to the present (SoundNow)
+    // before it takes a register write, and when a host asks for samples.
+    // Clock is 32 bits so that the loop's count is one add; it wraps every 1024
+    // seconds, and time beyond that between two catch-ups is lost whole: 2^32
+    // cycles are a whole number of frame-sequencer steps, so only the phase of
+    // a note that has played unchanged for 17 minutes moves.
+    uint32_t Clock = 0;
     uint64_t RunClock = 0;
 
     // 0xFF10-0xFF3F as the unit hears them (NR13, NR14 also take the sweep's
@@ -59,3 +63,6 @@ struct SoundState {
     SoundChannel Channels[4];
     SoundSweep Sweep;
 };
+
+// The present on RunClock's scale.
+inline uint64_t SoundNow(const SoundState& s) { return s.RunClock + uint32_t(s.Clock - uint32_t(s.RunClock)); }

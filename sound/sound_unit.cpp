@@ -106,6 +106,7 @@ inline void StepGenerator(SoundState& s, int c) {
 void AdvanceChannel(SoundState& s, int c, uint64_t start, uint32_t n, bool heard) {
     SoundChannel& ch = s.Channels[c];
     if (!ch.Enabled) return;
+    if (ch.Timer == 0) ch.Timer = StepPeriod(s, c);  // only a damaged saved state has 0
     if (n < ch.Timer) {
         ch.Timer -= n;
         return;
@@ -315,8 +316,8 @@ void RunSound(SoundState& s, uint64_t until) {
 }
 
 void SoundRegisterWrite(SoundState& s, uint16_t address, uint8_t value) {
-    RunSound(s, s.Clock);
-    uint64_t time = s.Clock;
+    uint64_t time = SoundNow(s);
+    RunSound(s, time);
     int reg = address - 0xFF10;
     if (reg >= WAVE_RAM) {
         WriteWaveRam(s, reg, value);
@@ -370,8 +371,8 @@ void SoundRegisterWrite(SoundState& s, uint16_t address, uint8_t value) {
 }
 
 void ResetSound(SoundState& s, bool colourModel) {
-    RunSound(s, s.Clock);
-    uint64_t time = s.Clock;
+    uint64_t time = SoundNow(s);
+    RunSound(s, time);
     for (uint8_t& r : s.Registers) r = 0;
     for (SoundChannel& ch : s.Channels) ch = SoundChannel{};
     s.Sweep = SoundSweep{};

@@ -12,9 +12,9 @@
 // The unit is first run up to its clock; the clocks themselves keep counting.
 void ResetSound(SoundState& s, bool colourModel);
 
-// Runs the unit from RunClock up to `until` (a cycle count on Clock's scale).
+// Runs the unit from RunClock up to `until` (on RunClock's scale, see SoundNow).
 void RunSound(SoundState& s, uint64_t until);
 
-// A program's write to 0xFF10-0xFF3F: runs the unit up to Clock, then lets the
+// A program's write to 0xFF10-0xFF3F: runs the unit up to now, then lets the
 // write take effect at that moment.
 void SoundRegisterWrite(SoundState& s, uint16_t address, uint8_t value);

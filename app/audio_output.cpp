@@ -16,8 +16,8 @@
 // Latency: a frame waits in the ring about TARGET_MS (36 ms), then in the
 // device buffer up to DEVICE_BUFFER_MS (20 ms): about 56 ms at most.
 //
-// The player (the device callback) only ever plays what the ring holds or
-// silence. It starts playing once the ring holds TARGET_MS, fading in; when
+// The ring is the sound unit's SoundRing. The player (the device callback)
+// only ever plays what the ring holds or silence. It starts playing once the ring holds TARGET_MS, fading in; when
 // the ring runs dry it counts an underrun, plays silence and waits to fill
 // again. While the sound is off, Tab is held or the game is paused, it fades
 // out over FADE_MS (no click) and then drops whatever reaches the ring.
@@ -36,9 +36,9 @@
 
 #include "app/frame_pacer.h"
 #include "app/main_menu.h"
-#include "app/sample_ring.h"
 #include "core/machine_state.h"
 #include "sound/sound_output.h"
+#include "sound/sound_ring.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ int FramesIn(int rate, int ms) { return rate * ms / 1000; }
 
 // --- Shared between the threads (atomics and the ring only) ---
 
-SampleRing Ring;
+SoundRing Ring;  // stereo frames: left, right
 std::atomic<bool> SoundOn{true};
 std::atomic<bool> Stereo{true};
 // The open device's generation (high 32 bits) and rate (low; 0 while no device
@@ -69,6 +69,10 @@ std::atomic<uint64_t> DeviceFormat{0};
 // The generation whose stale frames the emulation thread has marked: the
 // player of that generation may start.
 std::atomic<uint32_t> FedGeneration{0};
+// Before the emulation thread feeds sound after a pause in feeding, it asks the
+// player to empty the ring (DrainRequest) and waits until it has (DrainDone):
+// so nothing from before, of another rate or from before a mute, is played.
+std::atomic<uint32_t> DrainRequest{0}, DrainDone{0};
 std::atomic<uint64_t> Underruns{0};
 std::atomic<uint64_t> FramesDropped{0};
 std::atomic<uint64_t> FramesPlayed{0};
@@ -109,13 +113,30 @@ struct Feeder {
     int16_t Chunk[MOVE_CHUNK * 2];
     // Pace resampling: the unit's frames of the last emulated frame, after the
     // last HISTORY of the one before, and where the next output falls in them.
-    uint64_t LastClock = 0;
+    uint32_t Request = 0;  // the last drain asked for
+    uint32_t LastClock = 0;
     bool HaveClock = false;
     double Position = 1;
     std::vector<int16_t> In = std::vector<int16_t>(HISTORY * 2, 0);
     std::vector<int16_t> Out;
 };
 Feeder Feed;
+
+size_t RingFrames() { return SoundRingFill(Ring) / 2; }
+
+// Consumer side (the player, or the window thread while no device is open).
+void DrainRing() {
+    int16_t scratch[1024];
+    while (PopSoundSamples(Ring, scratch, 1024) > 0) {
+    }
+}
+
+void ServeDrainRequest() {
+    uint32_t request = DrainRequest.load(std::memory_order_acquire);
+    if (request == DrainDone.load(std::memory_order_relaxed)) return;
+    DrainRing();
+    DrainDone.store(request, std::memory_order_release);
+}
 
 void ReportNoSound(const char* why) {
     if (ReportedNoSound) return;
@@ -164,20 +185,21 @@ void PlayFrames(void*, Uint8* stream, int length) {
     size_t count = size_t(length) / (2 * sizeof(int16_t));
     FramesPlayed.fetch_add(count, std::memory_order_relaxed);
     bool audible = Audible();
-    if (audible && !p.Playing && FedGeneration.load(std::memory_order_acquire) == p.Generation &&
-        RingFill(Ring) >= p.StartFrames)
+    bool fed = FedGeneration.load(std::memory_order_acquire) == p.Generation;
+    ServeDrainRequest();
+    if (audible && !p.Playing && fed && RingFrames() >= p.StartFrames)
         p.Playing = true;  // from gain 0: a fade in
     if (!p.Playing) {
         std::fill(frames, frames + count * 2, int16_t(0));
-        if (!audible) RingDrain(Ring);  // else the ring is filling up to start
+        if (!audible) DrainRing();  // else the ring is filling up to start
         return;
     }
-    size_t got = RingRead(Ring, frames, count);
+    size_t got = PopSoundSamples(Ring, frames, count * 2) / 2;
     FramesFromRing.fetch_add(got, std::memory_order_relaxed);
     std::fill(frames + got * 2, frames + count * 2, int16_t(0));
     ApplyGain(frames, got, audible ? GAIN_ONE : 0, Stereo.load(std::memory_order_relaxed));
     if (!audible && (p.Gain == 0 || got < count)) {  // faded out, or nothing left to fade
-        RingDrain(Ring);
+        DrainRing();
         p.Playing = false;
         p.Gain = 0;
     } else if (got < count) {
@@ -222,7 +244,8 @@ void CloseDevice() {
     BufferFrames.store(0);
     SecondsOpen += std::chrono::duration<double>(std::chrono::steady_clock::now() - OpenedAt).count();
     // No player now: this thread is the ring's consumer until the next device.
-    RingDrain(Ring);
+    ServeDrainRequest();
+    DrainRing();
 }
 
 void PrintReport() {
@@ -279,19 +302,20 @@ size_t MoveQueuedFrames(int rate, double step) {
         Feed.In.insert(Feed.In.end(), Feed.Chunk, Feed.Chunk + count * 2);
     size_t count = StretchToPace(step);
     FramesProduced.fetch_add(count, std::memory_order_relaxed);
-    size_t limit = size_t(FramesIn(rate, LIMIT_MS)), fill = RingFill(Ring);
+    size_t limit = size_t(FramesIn(rate, LIMIT_MS)), fill = RingFrames();
     size_t room = limit > fill ? limit - fill : 0;
-    size_t put = RingWrite(Ring, Feed.Out.data(), std::min(count, room));
+    size_t put = PushSoundSamples(Ring, Feed.Out.data(), std::min(count, room) * 2) / 2;
     if (put < count) FramesDropped.fetch_add(count - put, std::memory_order_relaxed);
     return put;
 }
 
 // Input frames per output frame for the emulated frame that just ended.
 double PaceStep() {
-    uint64_t clock = Machine.Sound.Clock;
+    uint32_t clock = Machine.Sound.Clock;
+    uint32_t cycles = clock - Feed.LastClock;  // modulo 2^32, as the clock wraps
     double step = 1;
     // A new machine starts its clock again: that frame keeps the step of 1.
-    if (Feed.HaveClock && clock > Feed.LastClock) step = double(clock - Feed.LastClock) / PACED_FRAME_CYCLES;
+    if (Feed.HaveClock && cycles < 64 * PACED_FRAME_CYCLES) step = cycles / PACED_FRAME_CYCLES;
     Feed.LastClock = clock;
     Feed.HaveClock = true;
     return std::clamp(step, 1 - MAX_PACE_STRETCH, 1 + MAX_PACE_STRETCH);
@@ -300,7 +324,7 @@ double PaceStep() {
 // The fill measured just after a push is at the top of its saw-tooth; half
 // the push below it is the level the player sees on average.
 void ControlRate(int rate, size_t pushed) {
-    double level = double(RingFill(Ring)) - pushed / 2.0;
+    double level = double(RingFrames()) - pushed / 2.0;
     Feed.AverageFill += (level - Feed.AverageFill) * FILL_SMOOTHING;
     double target = FramesIn(rate, TARGET_MS);
     double error = (target - Feed.AverageFill) / target;  // >0: too little sound waits
@@ -310,8 +334,9 @@ void ControlRate(int rate, size_t pushed) {
 }  // namespace
 
 void OpenAudio() {
-    RingReset(Ring);
+    DrainRing();  // no device yet: this thread is the consumer
     FedGeneration.store(0);
+    DrainDone.store(DrainRequest.load());
     FramesPlayed.store(0);
     FramesFromRing.store(0);
     FramesProduced.store(0);
@@ -391,7 +416,7 @@ void FeedAudio() {
     if (!Feed.Feeding || generation != Feed.Generation) {
         // What went into the ring before is another device's, or from before
         // a silence: the player drops it and starts with what comes now.
-        RingMarkStale(Ring);
+        DrainRequest.store(++Feed.Request, std::memory_order_release);
         Feed.Feeding = true;
         Feed.Generation = generation;
         Feed.AverageFill = FramesIn(rate, TARGET_MS);
@@ -400,6 +425,11 @@ void FeedAudio() {
         Feed.Position = 1;
         Feed.In.assign(HISTORY * 2, 0);
         FedGeneration.store(generation, std::memory_order_release);
+    }
+    if (DrainDone.load(std::memory_order_acquire) != Feed.Request) {  // the player has not emptied it yet
+        DiscardQueuedFrames();
+        PaceStep();
+        return;
     }
     ControlRate(rate, MoveQueuedFrames(rate, PaceStep()));
     int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(

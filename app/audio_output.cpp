@@ -17,9 +17,9 @@
 // device buffer up to DEVICE_BUFFER_MS (20 ms): about 56 ms at most.
 //
 // The ring is the sound unit's SoundRing. The player (the device callback)
-// only ever plays what the ring holds or silence. It starts playing once the ring holds TARGET_MS, fading in; when
-// the ring runs dry it counts an underrun, plays silence and waits to fill
-// again. While the sound is off, Tab is held or the game is paused, it fades
+// only ever plays what the ring holds, or silence. It starts playing once the
+// ring holds TARGET_MS, fading in; when the ring runs dry it counts an
+// underrun, plays silence and waits for the ring to fill again. While the sound is off, Tab is held or the game is paused, it fades
 // out over FADE_MS (no click) and then drops whatever reaches the ring.
 #include "app/audio_output.h"
 
@@ -66,8 +66,8 @@ std::atomic<bool> Stereo{true};
 // The open device's generation (high 32 bits) and rate (low; 0 while no device
 // is open). One word, so the emulation thread reads both at once.
 std::atomic<uint64_t> DeviceFormat{0};
-// The generation whose stale frames the emulation thread has marked: the
-// player of that generation may start.
+// The generation the emulation thread feeds (it has asked for the ring to be
+// emptied of what came before): the player of that generation may start.
 std::atomic<uint32_t> FedGeneration{0};
 // Before the emulation thread feeds sound after a pause in feeding, it asks the
 // player to empty the ring (DrainRequest) and waits until it has (DrainDone):
@@ -110,10 +110,10 @@ struct Feeder {
     uint32_t Generation = 0;
     double AverageFill = 0;  // frames
     double Adjust = 1;
+    uint32_t Request = 0;  // the last drain asked for
     int16_t Chunk[MOVE_CHUNK * 2];
     // Pace resampling: the unit's frames of the last emulated frame, after the
     // last HISTORY of the one before, and where the next output falls in them.
-    uint32_t Request = 0;  // the last drain asked for
     uint32_t LastClock = 0;
     bool HaveClock = false;
     double Position = 1;

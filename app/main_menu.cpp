@@ -28,13 +28,12 @@ void AddItem(QMenu* menu, const char* label, int id, int state = ENABLED) {
     QObject::connect(action, &QAction::triggered, action, [id] { OnCommand(id); });
 }
 
-// An item of a group of which exactly one is checked (the group ticks the
-// chosen one and clears the others); checked here if it names the setting.
-void AddRadioItem(QMenu* menu, QActionGroup* group, const char* label, int id, bool checked) {
+// An item of a group of which exactly one is checked: the group ticks the
+// chosen one and clears the others.
+void AddRadioItem(QMenu* menu, QActionGroup* group, const char* label, int id) {
     AddItem(menu, label, id);
     QAction* action = menu->actions().last();
     action->setCheckable(true);
-    action->setChecked(checked);
     group->addAction(action);
 }
 
@@ -48,20 +47,42 @@ void BuildFilesMenu(QMenu* files) {
 // the present setting.
 void BuildSoundMenu(QMenu* sound) {
     auto* onOff = new QActionGroup(sound);
-    AddRadioItem(sound, onOff, "&On", CMD_SOUND_ON, AudioOn());
-    AddRadioItem(sound, onOff, "&Off", CMD_SOUND_OFF, !AudioOn());
+    AddRadioItem(sound, onOff, "&On", CMD_SOUND_ON);
+    AddRadioItem(sound, onOff, "&Off", CMD_SOUND_OFF);
     sound->addSeparator();
     QMenu* settings = sound->addMenu(QStringLiteral("&Settings"));
     auto* channels = new QActionGroup(settings);
-    AddRadioItem(settings, channels, "&Mono", CMD_SOUND_MONO, !AudioStereo());
-    AddRadioItem(settings, channels, "&Stereo", CMD_SOUND_STEREO, AudioStereo());
+    AddRadioItem(settings, channels, "&Mono", CMD_SOUND_MONO);
+    AddRadioItem(settings, channels, "&Stereo", CMD_SOUND_STEREO);
     settings->addSeparator();
     QMenu* rate = settings->addMenu(QStringLiteral("&Rate"));
     auto* rates = new QActionGroup(rate);
-    AddRadioItem(rate, rates, "&8000hz", CMD_RATE_8000, AudioRate() == 8000);
-    AddRadioItem(rate, rates, "&11025hz", CMD_RATE_11025, AudioRate() == 11025);
-    AddRadioItem(rate, rates, "&22050hz", CMD_RATE_22050, AudioRate() == 22050);
-    AddRadioItem(rate, rates, "&44100hz", CMD_RATE_44100, AudioRate() == 44100);
+    AddRadioItem(rate, rates, "&8000hz", CMD_RATE_8000);
+    AddRadioItem(rate, rates, "&11025hz", CMD_RATE_11025);
+    AddRadioItem(rate, rates, "&22050hz", CMD_RATE_22050);
+    AddRadioItem(rate, rates, "&44100hz", CMD_RATE_44100);
+}
+
+// Whether the Sound item `id` names the present setting.
+bool IsSoundSetting(int id) {
+    switch (id) {
+    case CMD_SOUND_ON: return AudioOn();
+    case CMD_SOUND_OFF: return !AudioOn();
+    case CMD_SOUND_MONO: return !AudioStereo();
+    case CMD_SOUND_STEREO: return AudioStereo();
+    case CMD_RATE_8000: return AudioRate() == 8000;
+    case CMD_RATE_11025: return AudioRate() == 11025;
+    case CMD_RATE_22050: return AudioRate() == 22050;
+    case CMD_RATE_44100: return AudioRate() == 44100;
+    default: return false;
+    }
+}
+
+void CheckSoundItems(const QList<QAction*>& actions) {
+    for (QAction* action : actions) {
+        if (action->menu()) CheckSoundItems(action->menu()->actions());
+        else if (action->actionGroup() && IsSoundSetting(action->data().toInt())) action->setChecked(true);
+    }
 }
 
 void BuildResolutionMenu(QMenu* resolution) {
@@ -77,7 +98,11 @@ void BuildResolutionMenu(QMenu* resolution) {
 
 void BuildMainMenu(QMenuBar* bar) {
     BuildFilesMenu(bar->addMenu(QStringLiteral("&Files")));
-    BuildSoundMenu(bar->addMenu(QStringLiteral("&Sound")));
+    QMenu* sound = bar->addMenu(QStringLiteral("&Sound"));
+    BuildSoundMenu(sound);
+    CheckSoundItems(sound->actions());
     BuildResolutionMenu(bar->addMenu(QStringLiteral("&Resolution")));
     AddItem(bar->addMenu(QStringLiteral("&About")), ABOUT_TEXT, CMD_ABOUT);
 }
+
+void ShowSoundSettings(QMenuBar* bar) { CheckSoundItems(bar->actions()); }

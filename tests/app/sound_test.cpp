@@ -3,8 +3,9 @@
 // stream to a file, read after the program end; the dummy driver stands for a
 // device that plays nothing; an unknown driver for a machine without sound.
 #include <QAction>
-#include <QFile>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -142,6 +143,14 @@ private slots:
             QCOMPARE(AudioBufferFrames(), rates[i] / 50);
         }
         QCOMPARE(Checked({CMD_RATE_8000, CMD_RATE_11025, CMD_RATE_22050, CMD_RATE_44100}), QStringLiteral("...x"));
+        // Settings changed elsewhere (a stored setting), then shown.
+        SetAudioOn(false);
+        SetAudioStereo(true);
+        SetAudioRate(11025);
+        ShowSoundSettings(AppWindow->menuBar());
+        QCOMPARE(Checked({CMD_SOUND_ON, CMD_SOUND_OFF, CMD_SOUND_MONO, CMD_SOUND_STEREO, CMD_RATE_8000, CMD_RATE_11025,
+                          CMD_RATE_22050, CMD_RATE_44100}),
+                 QStringLiteral(".x.x.x.."));
     }
 
     // No usable device: one line on stderr, no message box, the game runs and

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "app/audio_output.h"
 #include "app/presenter.h"
 #include "app/window_signal.h"
 #include "core/machine_state.h"
@@ -48,9 +49,16 @@ void RememberChosenFolder(const QString& filePath) {
 void InstallHostServices() {
     Platform.SetCaption = SignalCaption;
     Platform.GetCurrentDirectory = CopyChosenFolder;
-    Platform.PresentFrame = PresentFrame;
+    // Each frame's sound goes to the device before the frame waits for its time.
+    Platform.PresentFrame = [](void* window) {
+        FeedAudio();
+        PresentFrame(window);
+    };
     Platform.ReportLoadFailure = SignalMessage;
-    Platform.LcdOffFrame = PaceLcdOffFrame;
+    Platform.LcdOffFrame = [] {
+        FeedAudio();
+        PaceLcdOffFrame();
+    };
     Platform.ReportSaveProblem = SignalMessage;  // the same message box
     Platform.ReportStateProblem = SignalMessage;
     Platform.ShowLoadedFrame = ShowLoadedFrame;

@@ -4,9 +4,11 @@
 #include "app/main_menu.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/audio_output.h"
 #include "app/recent_files.h"
 #include "app/window_procedure.h"
 
@@ -27,6 +29,15 @@ void AddItem(QMenu* menu, const char* label, int id, int state = ENABLED) {
     QObject::connect(action, &QAction::triggered, action, [id] { OnCommand(id); });
 }
 
+// An item of a group of which exactly one is checked: the group ticks the
+// chosen one and clears the others.
+void AddRadioItem(QMenu* menu, QActionGroup* group, const char* label, int id) {
+    AddItem(menu, label, id);
+    QAction* action = menu->actions().last();
+    action->setCheckable(true);
+    group->addAction(action);
+}
+
 void BuildFilesMenu(QMenu* files) {
     AddItem(files, "Load &Rom", CMD_LOAD_ROM);
     AddRecentMenu(files);
@@ -41,19 +52,46 @@ void BuildFilesMenu(QMenu* files) {
     AddItem(files, "E&xit", CMD_EXIT);
 }
 
+// Sound on or off, mono or stereo, and the rate: each a radio group showing
+// the present setting.
 void BuildSoundMenu(QMenu* sound) {
-    AddItem(sound, "&On", CMD_SOUND_ON, GRAYED | CHECKED);
-    AddItem(sound, "&Off", CMD_SOUND_OFF, GRAYED);
+    auto* onOff = new QActionGroup(sound);
+    AddRadioItem(sound, onOff, "&On", CMD_SOUND_ON);
+    AddRadioItem(sound, onOff, "&Off", CMD_SOUND_OFF);
     sound->addSeparator();
     QMenu* settings = sound->addMenu(QStringLiteral("&Settings"));
-    AddItem(settings, "&Mono", CMD_SOUND_MONO, GRAYED);
-    AddItem(settings, "&Stereo", CMD_SOUND_STEREO, GRAYED | CHECKED);
+    auto* channels = new QActionGroup(settings);
+    AddRadioItem(settings, channels, "&Mono", CMD_SOUND_MONO);
+    AddRadioItem(settings, channels, "&Stereo", CMD_SOUND_STEREO);
     settings->addSeparator();
     QMenu* rate = settings->addMenu(QStringLiteral("&Rate"));
-    AddItem(rate, "&8000hz", CMD_RATE_8000, GRAYED);
-    AddItem(rate, "&11025hz", CMD_RATE_11025, GRAYED);
-    AddItem(rate, "&22050hz", CMD_RATE_22050, GRAYED | CHECKED);
-    AddItem(rate, "&44100hz", CMD_RATE_44100, GRAYED);
+    auto* rates = new QActionGroup(rate);
+    AddRadioItem(rate, rates, "&8000hz", CMD_RATE_8000);
+    AddRadioItem(rate, rates, "&11025hz", CMD_RATE_11025);
+    AddRadioItem(rate, rates, "&22050hz", CMD_RATE_22050);
+    AddRadioItem(rate, rates, "&44100hz", CMD_RATE_44100);
+}
+
+// Whether the Sound item `id` names the present setting.
+bool IsSoundSetting(int id) {
+    switch (id) {
+    case CMD_SOUND_ON: return AudioOn();
+    case CMD_SOUND_OFF: return !AudioOn();
+    case CMD_SOUND_MONO: return !AudioStereo();
+    case CMD_SOUND_STEREO: return AudioStereo();
+    case CMD_RATE_8000: return AudioRate() == 8000;
+    case CMD_RATE_11025: return AudioRate() == 11025;
+    case CMD_RATE_22050: return AudioRate() == 22050;
+    case CMD_RATE_44100: return AudioRate() == 44100;
+    default: return false;
+    }
+}
+
+void CheckSoundItems(const QList<QAction*>& actions) {
+    for (QAction* action : actions) {
+        if (action->menu()) CheckSoundItems(action->menu()->actions());
+        else if (action->actionGroup() && IsSoundSetting(action->data().toInt())) action->setChecked(true);
+    }
 }
 
 void BuildResolutionMenu(QMenu* resolution) {
@@ -69,7 +107,11 @@ void BuildResolutionMenu(QMenu* resolution) {
 
 void BuildMainMenu(QMenuBar* bar) {
     BuildFilesMenu(bar->addMenu(QStringLiteral("&Files")));
-    BuildSoundMenu(bar->addMenu(QStringLiteral("&Sound")));
+    QMenu* sound = bar->addMenu(QStringLiteral("&Sound"));
+    BuildSoundMenu(sound);
+    CheckSoundItems(sound->actions());
     BuildResolutionMenu(bar->addMenu(QStringLiteral("&Resolution")));
     AddItem(bar->addMenu(QStringLiteral("&About")), ABOUT_TEXT, CMD_ABOUT);
 }
+
+void ShowSoundSettings(QMenuBar* bar) { CheckSoundItems(bar->actions()); }

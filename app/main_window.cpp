@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "app/app_icon.h"
+#include "app/audio_output.h"
 #include "app/fullscreen.h"
 #include "app/gamepad.h"
 #include "app/host_services.h"
@@ -90,6 +91,7 @@ void StartEmulationThread() {
 void OnWindowCreate() {
     InitDirectDraw();
     StartMachine();
+    OpenAudio();
     StartEmulationThread();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     StoreSharedPath(Machine.RomDirectory, ".");
@@ -143,6 +145,7 @@ void EndProgram() {
     // Nothing the emulation thread does waits for this thread (captions, frames
     // and messages are signalled), so the join cannot deadlock.
     if (EmulationThreadHandle.joinable()) EmulationThreadHandle.join();
+    CloseAudio();
     // The emulation thread has ended, so the cartridge RAM is this thread's now.
     Platform.ReportSaveProblem = ShowSaveProblemNow;
     EndMachine();

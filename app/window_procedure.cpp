@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/audio_output.h"
 #include "app/file_drop.h"
 #include "app/frame_pacer.h"
 #include "app/fullscreen.h"
@@ -138,7 +139,10 @@ void OnCommand(int id) {
         ToggleFullscreen();
         break;
     default:
-        if (id >= CMD_RECENT_FIRST && id < CMD_RECENT_FIRST + RECENT_LIMIT) OpenRecentFile(id - CMD_RECENT_FIRST);
+        if (id >= CMD_RECENT_FIRST && id < CMD_RECENT_FIRST + RECENT_LIMIT)
+            OpenRecentFile(id - CMD_RECENT_FIRST);
+        else
+            HandleSoundCommand(id);  // the Sound menu's items; nothing for other ids
         break;
     }
 }

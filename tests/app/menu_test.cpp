@@ -1,6 +1,8 @@
 // The menu "menu1": popups, items, labels with their mnemonics, identifiers,
-// grayed and checked states, separators, and no shortcuts anywhere.
+// grayed and checked states (the Sound menu's radio groups), separators, and
+// no shortcuts anywhere.
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -76,18 +78,18 @@ private slots:
             "&Files > &Load State > Slot &4 [40124]",
             "&Files > ---",
             "&Files > E&xit [40006]",
-            "&Sound > &On [40033] grayed checked",
-            "&Sound > &Off [40034] grayed",
+            "&Sound > &On [40033] checked",
+            "&Sound > &Off [40034]",
             "&Sound > ---",
             "&Sound > &Settings >",
-            "&Sound > &Settings > &Mono [40036] grayed",
-            "&Sound > &Settings > &Stereo [40037] grayed checked",
+            "&Sound > &Settings > &Mono [40036]",
+            "&Sound > &Settings > &Stereo [40037] checked",
             "&Sound > &Settings > ---",
             "&Sound > &Settings > &Rate >",
-            "&Sound > &Settings > &Rate > &8000hz [40039] grayed",
-            "&Sound > &Settings > &Rate > &11025hz [40040] grayed",
-            "&Sound > &Settings > &Rate > &22050hz [40041] grayed checked",
-            "&Sound > &Settings > &Rate > &44100hz [40042] grayed",
+            "&Sound > &Settings > &Rate > &8000hz [40039]",
+            "&Sound > &Settings > &Rate > &11025hz [40040]",
+            "&Sound > &Settings > &Rate > &22050hz [40041] checked",
+            "&Sound > &Settings > &Rate > &44100hz [40042]",
             "&Resolution > &1x1 (160x120) [40022]",
             "&Resolution > &2x2 (320x240) [40023]",
             "&Resolution > &3x3 (640x480) [40024]",
@@ -99,8 +101,9 @@ private slots:
         QCOMPARE(lines, expected);
     }
 
-    // The original menu shows no tick boxes on unchecked items, and no item
-    // has a keyboard shortcut (no accelerator table: Ctrl+5 is the window's key).
+    // The original menu shows no tick boxes on unchecked items, besides the
+    // Sound menu's radio groups (one item of each checked), and no item has a
+    // keyboard shortcut (no accelerator table: Ctrl+5 is the window's key).
     void noShortcutsAndNoEmptyTickBoxes() {
         QMenuBar bar;
         BuildMainMenu(&bar);
@@ -108,7 +111,12 @@ private slots:
             QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
             QVERIFY2(action->shortcuts().isEmpty(), qPrintable(action->text()));
             QVERIFY2(!action->text().contains(QLatin1Char('\t')), qPrintable(action->text()));
-            if (action->isCheckable()) QVERIFY2(action->isChecked(), qPrintable(action->text()));
+            if (action->isCheckable() && !action->actionGroup())
+                QVERIFY2(action->isChecked(), qPrintable(action->text()));
+            if (QActionGroup* group = action->actionGroup()) {
+                QVERIFY(group->isExclusive());
+                QVERIFY2(group->checkedAction(), qPrintable(action->text()));
+            }
         }
     }
 };

@@ -1,0 +1,447 @@
+// Sound out of the desktop program.
+//
+// The emulation thread keeps its real-time pace (frame_pacer.cpp). Once per
+// frame it runs the sound unit and moves the finished frames into the ring;
+// SDL's audio thread takes them out a device buffer at a time. A frame of the
+// machine need not be 70224 cycles long, yet each takes one paced frame of
+// real time, so each frame's sound is first stretched to one paced frame's
+// worth (StretchToPace): sound and picture stay together. The two clocks
+// (the host's steady clock that paces the frames, and the sound card's) differ
+// a little, so the emulation thread nudges the unit's output rate by at most
+// 0.5 % to hold the ring near TARGET_MS of sound: more frames per emulated
+// second while the ring runs low, fewer while it runs high. 0.5 % is about a
+// twelfth of a semitone, and the nudge changes slowly, so the pitch never
+// wobbles audibly.
+//
+// Latency: a frame waits in the ring about TARGET_MS (36 ms), then in the
+// device buffer up to DEVICE_BUFFER_MS (20 ms): about 56 ms at most.
+//
+// The ring is the sound unit's SoundRing. The player (the device callback)
+// only ever plays what the ring holds, or silence. It starts playing once the
+// ring holds TARGET_MS, fading in; when the ring runs dry it counts an
+// underrun, plays silence and waits for the ring to fill again. While the sound is off, Tab is held or the game is paused, it fades
+// out over FADE_MS (no click) and then drops whatever reaches the ring.
+#include "app/audio_output.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/frame_pacer.h"
+#include "app/main_menu.h"
+#include "core/machine_state.h"
+#include "sound/sound_output.h"
+#include "sound/sound_ring.h"
+
+namespace {
+
+constexpr int DEVICE_BUFFER_MS = 20;  // a whole number of ms at 8000, 22050 and 44100 Hz
+constexpr int TARGET_MS = 36;         // the ring's fill the rate control holds
+constexpr int LIMIT_MS = 120;         // the ring never holds more: beyond, frames are dropped
+constexpr int FADE_MS = 5;
+constexpr double MAX_ADJUST = 0.005;  // the rate control's reach: +-0.5 %
+constexpr double FILL_SMOOTHING = 1.0 / 16;  // the fill is averaged over about 16 frames
+constexpr int32_t GAIN_ONE = 1 << 15;
+constexpr size_t MOVE_CHUNK = 1024;  // frames read from the unit at a time
+constexpr size_t HISTORY = 3;        // frames the cubic interpolation needs before the next
+// The pacer's frame (frame_pacer.h) in cycles: the sound of one paced frame
+// is one frame's worth of real time.
+constexpr double PACED_FRAME_CYCLES = 70224;
+constexpr double MAX_PACE_STRETCH = 0.05;  // beyond, the surplus is dropped
+
+int FramesIn(int rate, int ms) { return rate * ms / 1000; }
+
+// --- Shared between the threads (atomics and the ring only) ---
+
+SoundRing Ring;  // stereo frames: left, right
+std::atomic<bool> SoundOn{true};
+std::atomic<bool> Stereo{true};
+// The open device's generation (high 32 bits) and rate (low; 0 while no device
+// is open). One word, so the emulation thread reads both at once.
+std::atomic<uint64_t> DeviceFormat{0};
+// The generation the emulation thread feeds (it has asked for the ring to be
+// emptied of what came before): the player of that generation may start.
+std::atomic<uint32_t> FedGeneration{0};
+// Before the emulation thread feeds sound after a pause in feeding, it asks the
+// player to empty the ring (DrainRequest) and waits until it has (DrainDone):
+// so nothing from before, of another rate or from before a mute, is played.
+std::atomic<uint32_t> DrainRequest{0}, DrainDone{0};
+std::atomic<uint64_t> Underruns{0};
+std::atomic<uint64_t> FramesDropped{0};
+std::atomic<uint64_t> FramesPlayed{0};
+std::atomic<uint64_t> FramesFromRing{0};
+std::atomic<uint64_t> FramesProduced{0};
+// Steady-clock nanoseconds of the first and the latest frame fed with sound.
+std::atomic<int64_t> FirstFedAt{0}, LastFedAt{0};
+std::atomic<int> BufferFrames{0};
+
+// --- The window thread's own ---
+
+int Rate = 22050;
+bool AudioStarted = false;     // SDL's audio subsystem is initialised
+bool ReportedNoSound = false;  // the one line on stderr has been printed
+SDL_AudioDeviceID Device = 0;
+uint32_t Generation = 0;
+std::chrono::steady_clock::time_point OpenedAt;
+double SecondsOpen = 0;
+
+// --- The audio thread's own (set before its device opens) ---
+
+struct Player {
+    uint32_t Generation = 0;
+    size_t StartFrames = 0;  // the fill at which playing starts
+    int32_t GainStep = 1;    // per frame, so that a fade lasts FADE_MS
+    bool Playing = false;
+    int32_t Gain = 0;  // 0 .. GAIN_ONE
+};
+Player Playback;
+
+// --- The emulation thread's own ---
+
+struct Feeder {
+    bool Feeding = false;
+    uint32_t Generation = 0;
+    double AverageFill = 0;  // frames
+    double Adjust = 1;
+    uint32_t Request = 0;  // the last drain asked for
+    int16_t Chunk[MOVE_CHUNK * 2];
+    // Pace resampling: the unit's frames of the last emulated frame, after the
+    // last HISTORY of the one before, and where the next output falls in them.
+    uint32_t LastClock = 0;
+    bool HaveClock = false;
+    double Position = 1;
+    std::vector<int16_t> In = std::vector<int16_t>(HISTORY * 2, 0);
+    std::vector<int16_t> Out;
+};
+Feeder Feed;
+
+size_t RingFrames() { return SoundRingFill(Ring) / 2; }
+
+// Consumer side (the player, or the window thread while no device is open).
+void DrainRing() {
+    int16_t scratch[1024];
+    while (PopSoundSamples(Ring, scratch, 1024) > 0) {
+    }
+}
+
+void ServeDrainRequest() {
+    uint32_t request = DrainRequest.load(std::memory_order_acquire);
+    if (request == DrainDone.load(std::memory_order_relaxed)) return;
+    DrainRing();
+    DrainDone.store(request, std::memory_order_release);
+}
+
+void ReportNoSound(const char* why) {
+    if (ReportedNoSound) return;
+    ReportedNoSound = true;
+    std::fprintf(stderr, "zolvo: no sound (%s); running silent\n", why);
+}
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL's ALSA driver opens the default device through the ALSA library, which
+// prints its own complaints on stderr when there is no card or no server.
+// The program says it once, in its own line: the library's are silenced.
+// Nothing to do when SDL has not loaded the library (another driver).
+void QuietAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+        setHandler(IgnoreAlsaError);
+    dlclose(alsa);  // SDL keeps it loaded
+}
+
+bool Audible() {
+    return SoundOn.load(std::memory_order_relaxed) && !Machine.Paused.load(std::memory_order_relaxed) &&
+           !IsUnthrottled();
+}
+
+// Scales the frames by the gain, which moves one step per frame towards
+// `target`, and mixes both sides into each for mono.
+void ApplyGain(int16_t* frames, size_t count, int32_t target, bool stereo) {
+    Player& p = Playback;
+    for (size_t i = 0; i < count; ++i) {
+        if (p.Gain < target) p.Gain = std::min(target, p.Gain + p.GainStep);
+        if (p.Gain > target) p.Gain = std::max(target, p.Gain - p.GainStep);
+        int32_t left = frames[2 * i], right = frames[2 * i + 1];
+        if (!stereo) left = right = (left + right) / 2;
+        frames[2 * i] = int16_t(left * p.Gain / GAIN_ONE);
+        frames[2 * i + 1] = int16_t(right * p.Gain / GAIN_ONE);
+    }
+}
+
+// SDL's audio thread: fills the device's buffer (stereo int16 frames).
+void PlayFrames(void*, Uint8* stream, int length) {
+    Player& p = Playback;
+    auto* frames = reinterpret_cast<int16_t*>(stream);
+    size_t count = size_t(length) / (2 * sizeof(int16_t));
+    FramesPlayed.fetch_add(count, std::memory_order_relaxed);
+    bool audible = Audible();
+    bool fed = FedGeneration.load(std::memory_order_acquire) == p.Generation;
+    ServeDrainRequest();
+    if (audible && !p.Playing && fed && RingFrames() >= p.StartFrames)
+        p.Playing = true;  // from gain 0: a fade in
+    if (!p.Playing) {
+        std::fill(frames, frames + count * 2, int16_t(0));
+        if (!audible) DrainRing();  // else the ring is filling up to start
+        return;
+    }
+    size_t got = PopSoundSamples(Ring, frames, count * 2) / 2;
+    FramesFromRing.fetch_add(got, std::memory_order_relaxed);
+    std::fill(frames + got * 2, frames + count * 2, int16_t(0));
+    ApplyGain(frames, got, audible ? GAIN_ONE : 0, Stereo.load(std::memory_order_relaxed));
+    if (!audible && (p.Gain == 0 || got < count)) {  // faded out, or nothing left to fade
+        DrainRing();
+        p.Playing = false;
+        p.Gain = 0;
+    } else if (got < count) {
+        if (audible) Underruns.fetch_add(1, std::memory_order_relaxed);
+        p.Playing = false;
+        p.Gain = 0;
+    }
+}
+
+bool OpenDevice() {
+    if (!AudioStarted) return false;
+    SDL_AudioSpec want{}, have{};
+    want.freq = Rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;  // mono plays both sides mixed into each
+    want.samples = Uint16(FramesIn(Rate, DEVICE_BUFFER_MS));
+    want.callback = PlayFrames;
+    // The audio thread starts inside SDL_OpenAudioDevice: its player is set first.
+    Playback = Player{};
+    Playback.Generation = Generation + 1;
+    Playback.StartFrames = size_t(FramesIn(Rate, TARGET_MS));
+    Playback.GainStep = std::max(1, GAIN_ONE / std::max(1, FramesIn(Rate, FADE_MS)));
+    // No changes allowed: SDL converts to whatever the device really takes.
+    Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!Device) {
+        ReportNoSound(SDL_GetError());
+        return false;
+    }
+    ++Generation;
+    BufferFrames.store(have.samples);
+    DeviceFormat.store(uint64_t(Generation) << 32 | uint32_t(Rate), std::memory_order_release);
+    OpenedAt = std::chrono::steady_clock::now();
+    SDL_PauseAudioDevice(Device, 0);
+    return true;
+}
+
+void CloseDevice() {
+    if (!Device) return;
+    DeviceFormat.store(uint64_t(Generation) << 32, std::memory_order_release);
+    SDL_CloseAudioDevice(Device);  // returns once the audio thread has ended
+    Device = 0;
+    BufferFrames.store(0);
+    SecondsOpen += std::chrono::duration<double>(std::chrono::steady_clock::now() - OpenedAt).count();
+    // No player now: this thread is the ring's consumer until the next device.
+    ServeDrainRequest();
+    DrainRing();
+}
+
+void PrintReport() {
+    if (!std::getenv("ZOLVO_SOUND_REPORT")) return;
+    std::fprintf(stderr,
+                 "zolvo: sound report: rate %d Hz, open %.3f s, fed %.3f s, played %llu frames, from the ring %llu, "
+                 "produced %llu, underruns %llu, dropped %llu\n",
+                 Rate, SecondsOpen, (LastFedAt.load() - FirstFedAt.load()) * 1e-9, (unsigned long long)FramesPlayed.load(),
+                 (unsigned long long)FramesFromRing.load(), (unsigned long long)FramesProduced.load(),
+                 (unsigned long long)Underruns.load(), (unsigned long long)FramesDropped.load());
+}
+
+// Emulation thread: discards whatever the unit still holds.
+void DiscardQueuedFrames() {
+    while (ReadSoundFrames(Feed.Chunk, MOVE_CHUNK) > 0) {
+    }
+}
+
+// Catmull-Rom interpolation between b and c at t (0..1).
+int16_t Interpolate(int32_t a, int32_t b, int32_t c, int32_t d, double t) {
+    double value = b + 0.5 * t * (c - a + t * (2.0 * a - 5.0 * b + 4.0 * c - d + t * (3.0 * (b - c) + d - a)));
+    return int16_t(std::clamp(std::lround(value), -32768L, 32767L));
+}
+
+// The machine's frames need not last 70224 cycles (how long the LCD's modes
+// take depends on the instructions; a frame with the LCD off is counted in
+// loop passes), yet each takes one paced frame of real time. So the unit's
+// frames of an emulated frame are stretched to one paced frame's worth:
+// `step` input frames per output frame, the frame's cycles over 70224.
+// Returns the output frames (in Feed.Out).
+size_t StretchToPace(double step) {
+    std::vector<int16_t>& in = Feed.In;
+    size_t available = in.size() / 2;
+    Feed.Out.clear();
+    double& p = Feed.Position;  // in `in`, which starts HISTORY frames back
+    for (; size_t(p) + 2 < available; p += step) {
+        size_t i = size_t(p);
+        double t = p - double(i);
+        for (int side = 0; side < 2; ++side)
+            Feed.Out.push_back(Interpolate(in[(i - 1) * 2 + side], in[i * 2 + side], in[(i + 1) * 2 + side],
+                                           in[(i + 2) * 2 + side], t));
+    }
+    // Keep the last frames for the next frame's first outputs.
+    size_t drop = available - HISTORY;
+    p -= double(drop);
+    in.erase(in.begin(), in.begin() + ptrdiff_t(drop * 2));
+    return Feed.Out.size() / 2;
+}
+
+// Takes the frame's sound from the unit, stretches it to the pace and moves it
+// into the ring, up to its limit; returns how many frames went in.
+size_t MoveQueuedFrames(int rate, double step) {
+    while (size_t count = ReadSoundFrames(Feed.Chunk, MOVE_CHUNK))
+        Feed.In.insert(Feed.In.end(), Feed.Chunk, Feed.Chunk + count * 2);
+    size_t count = StretchToPace(step);
+    FramesProduced.fetch_add(count, std::memory_order_relaxed);
+    size_t limit = size_t(FramesIn(rate, LIMIT_MS)), fill = RingFrames();
+    size_t room = limit > fill ? limit - fill : 0;
+    size_t put = PushSoundSamples(Ring, Feed.Out.data(), std::min(count, room) * 2) / 2;
+    if (put < count) FramesDropped.fetch_add(count - put, std::memory_order_relaxed);
+    return put;
+}
+
+// Input frames per output frame for the emulated frame that just ended.
+double PaceStep() {
+    uint32_t clock = Machine.Sound.Clock;
+    uint32_t cycles = clock - Feed.LastClock;  // modulo 2^32, as the clock wraps
+    double step = 1;
+    // A new machine starts its clock again: that frame keeps the step of 1.
+    if (Feed.HaveClock && cycles < 64 * PACED_FRAME_CYCLES) step = cycles / PACED_FRAME_CYCLES;
+    Feed.LastClock = clock;
+    Feed.HaveClock = true;
+    return std::clamp(step, 1 - MAX_PACE_STRETCH, 1 + MAX_PACE_STRETCH);
+}
+
+// The fill measured just after a push is at the top of its saw-tooth; half
+// the push below it is the level the player sees on average.
+void ControlRate(int rate, size_t pushed) {
+    double level = double(RingFrames()) - pushed / 2.0;
+    Feed.AverageFill += (level - Feed.AverageFill) * FILL_SMOOTHING;
+    double target = FramesIn(rate, TARGET_MS);
+    double error = (target - Feed.AverageFill) / target;  // >0: too little sound waits
+    Feed.Adjust = 1 + MAX_ADJUST * std::clamp(2 * error, -1.0, 1.0);
+}
+
+}  // namespace
+
+void OpenAudio() {
+    DrainRing();  // no device yet: this thread is the consumer
+    FedGeneration.store(0);
+    DrainDone.store(DrainRequest.load());
+    FramesPlayed.store(0);
+    FramesFromRing.store(0);
+    FramesProduced.store(0);
+    FirstFedAt.store(0);
+    LastFedAt.store(0);
+    Underruns.store(0);
+    FramesDropped.store(0);
+    SecondsOpen = 0;
+    ReportedNoSound = false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        ReportNoSound(SDL_GetError());
+        return;
+    }
+    AudioStarted = true;
+    QuietAlsa();
+    OpenDevice();
+}
+
+void CloseAudio() {
+    CloseDevice();
+    if (AudioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    AudioStarted = false;
+    PrintReport();
+}
+
+bool HandleSoundCommand(int id) {
+    switch (id) {
+    case CMD_SOUND_ON:
+    case CMD_SOUND_OFF:
+        SetAudioOn(id == CMD_SOUND_ON);
+        return true;
+    case CMD_SOUND_MONO:
+    case CMD_SOUND_STEREO:
+        SetAudioStereo(id == CMD_SOUND_STEREO);
+        return true;
+    case CMD_RATE_8000:
+    case CMD_RATE_11025:
+    case CMD_RATE_22050:
+    case CMD_RATE_44100:
+        SetAudioRate(SOUND_RATES[id - CMD_RATE_8000]);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SetAudioOn(bool on) { SoundOn.store(on, std::memory_order_relaxed); }
+bool AudioOn() { return SoundOn.load(std::memory_order_relaxed); }
+void SetAudioStereo(bool stereo) { Stereo.store(stereo, std::memory_order_relaxed); }
+bool AudioStereo() { return Stereo.load(std::memory_order_relaxed); }
+int AudioRate() { return Rate; }
+
+void SetAudioRate(int rate) {
+    if (!IsSoundRate(rate) || rate == Rate) return;
+    Rate = rate;
+    if (!AudioStarted) return;  // OpenAudio opens at this rate, or there is no sound
+    CloseDevice();
+    OpenDevice();
+}
+
+void FeedAudio() {
+    uint64_t format = DeviceFormat.load(std::memory_order_acquire);
+    int rate = int(format & 0xFFFFFFFF);
+    uint32_t generation = uint32_t(format >> 32);
+    // Nothing is synthesised without a device, with the sound off, or while
+    // Tab is held (the unit still runs: its state stays the game's).
+    bool wanted = rate != 0 && SoundOn.load(std::memory_order_relaxed) && !IsUnthrottled();
+    SetSoundEnabled(wanted);
+    if (wanted) SetSoundFormat(rate, true);
+    SetSoundRateAdjust(Feed.Adjust);
+    FlushSound(Machine.Sound);
+    if (!wanted) {
+        Feed.Feeding = false;
+        DiscardQueuedFrames();
+        return;
+    }
+    if (!Feed.Feeding || generation != Feed.Generation) {
+        // What went into the ring before is another device's, or from before
+        // a silence: the player drops it and starts with what comes now.
+        DrainRequest.store(++Feed.Request, std::memory_order_release);
+        Feed.Feeding = true;
+        Feed.Generation = generation;
+        Feed.AverageFill = FramesIn(rate, TARGET_MS);
+        Feed.Adjust = 1;
+        Feed.HaveClock = false;
+        Feed.Position = 1;
+        Feed.In.assign(HISTORY * 2, 0);
+        FedGeneration.store(generation, std::memory_order_release);
+    }
+    if (DrainDone.load(std::memory_order_acquire) != Feed.Request) {  // the player has not emptied it yet
+        DiscardQueuedFrames();
+        PaceStep();
+        return;
+    }
+    ControlRate(rate, MoveQueuedFrames(rate, PaceStep()));
+    int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (FirstFedAt.load(std::memory_order_relaxed) == 0) FirstFedAt.store(now, std::memory_order_relaxed);
+    LastFedAt.store(now, std::memory_order_relaxed);
+}
+
+bool AudioDeviceOpen() { return BufferFrames.load() != 0; }
+uint64_t AudioUnderruns() { return Underruns.load(); }
+uint64_t AudioFramesDropped() { return FramesDropped.load(); }
+uint64_t AudioFramesPlayed() { return FramesPlayed.load(); }
+uint64_t AudioFramesFromRing() { return FramesFromRing.load(); }
+uint64_t AudioFramesProduced() { return FramesProduced.load(); }
+int AudioBufferFrames() { return BufferFrames.load(); }

@@ -29,6 +29,9 @@ void WalkSettings(SettingsWalk& walk) {
     WalkString(walk, "keys/start", s.Keys[KEY_START]);
     WalkString(walk, "keys/select", s.Keys[KEY_SELECT]);
     WalkInt(walk, "gamepad/dead_zone", s.DeadZone, 0, 32000);
+    WalkBool(walk, "sound/on", s.SoundOn);
+    WalkBool(walk, "sound/stereo", s.SoundStereo);
+    WalkInt(walk, "sound/rate", s.SoundRate, 8000, 44100);
 }
 
 }  // namespace

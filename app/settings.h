@@ -25,6 +25,9 @@ struct RememberedSettings {
     QStringList Recent;         // cartridges, newest first, at most RECENT_LIMIT
     QString Keys[8];            // joypad key names by JoypadKeys index; empty: default
     int DeadZone = DEFAULT_DEAD_ZONE;
+    bool SoundOn = true;        // Sound > On / Off
+    bool SoundStereo = true;    // Sound > Settings > Mono / Stereo
+    int SoundRate = 22050;      // Sound > Settings > Rate; a rate not in the menu is ignored
 };
 
 extern RememberedSettings Settings;

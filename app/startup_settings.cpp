@@ -5,8 +5,10 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 
+#include "app/audio_output.h"
 #include "app/fullscreen.h"
 #include "app/key_bindings.h"
+#include "app/main_menu.h"
 #include "app/main_window.h"
 #include "app/recent_files.h"
 #include "app/settings.h"
@@ -17,7 +19,11 @@ void ApplySettingsAtStart() {
     LoadSettings();
     ApplyKeyBindings();
     RefreshRecentMenu();
+    SetAudioOn(Settings.SoundOn);
+    SetAudioStereo(Settings.SoundStereo);
+    SetAudioRate(Settings.SoundRate);  // one the menu does not offer is ignored
     if (!AppWindow) return;
+    ShowSoundSettings(AppWindow->menuBar());
     if (Settings.Scale != DEFAULT_SCALE) SetClientScale(Settings.Scale);
     // A screen that was there last time may be gone: then 50, 50 it is.
     if (Settings.HasPosition && QGuiApplication::screenAt(Settings.Position)) AppWindow->move(Settings.Position);
@@ -34,6 +40,9 @@ void SaveSettingsAtEnd() {
         Settings.Position = NormalWindowGeometry().topLeft();
         Settings.Fullscreen = IsFullscreen();
     }
+    Settings.SoundOn = AudioOn();
+    Settings.SoundStereo = AudioStereo();
+    Settings.SoundRate = AudioRate();
     char folder[PATH_CAPACITY];
     LoadSharedPath(Machine.RomDirectory, folder);
     Settings.RomFolder = QFile::decodeName(folder);

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/audio_output.h"
 #include "app/fullscreen.h"
 #include "app/key_bindings.h"
 #include "app/main_menu.h"
@@ -66,7 +67,7 @@ private slots:
     void init() { OpenTestWindow(); }
     void cleanup() { CloseTestWindow(); }
 
-    // Size, position, dialog folder, Recent and fullscreen come back.
+    // Size, position, dialog folder, Recent, the sound choices and fullscreen come back.
     void secondStartComesBackAsLeft() {
         QTemporaryDir folder;
         QString cartridge = CopyRomWithTitle("app_picture", "KEPT", folder.path());
@@ -76,9 +77,22 @@ private slots:
         Dialogs.Answers << cartridge;
         FindCommand(CMD_LOAD_ROM)->trigger();
         QTRY_COMPARE(AppWindow->windowTitle(), QStringLiteral("Mirt - KEPT"));
+        FindCommand(CMD_SOUND_OFF)->trigger();
+        FindCommand(CMD_SOUND_MONO)->trigger();
+        FindCommand(CMD_RATE_44100)->trigger();
         CloseTestWindow();
+        // Back to the defaults in memory, so that only the file can bring them back.
+        SetAudioOn(true);
+        SetAudioStereo(true);
+        SetAudioRate(22050);
 
         OpenTestWindow(true);
+        QVERIFY(!AudioOn());
+        QVERIFY(!AudioStereo());
+        QCOMPARE(AudioRate(), 44100);
+        QVERIFY(FindCommand(CMD_SOUND_OFF)->isChecked());
+        QVERIFY(FindCommand(CMD_SOUND_MONO)->isChecked());
+        QVERIFY(FindCommand(CMD_RATE_44100)->isChecked());
         QCOMPARE(PictureWidget->size(), QSize(480, 432));
         QCOMPARE(AppWindow->pos(), QPoint(120, 90));
         QCOMPARE(QDir(RomDirectory()).canonicalPath(), QDir(folder.path()).canonicalPath());
@@ -103,7 +117,8 @@ private slots:
         QTest::newRow("not an INI file") << QByteArray("\x01\x02\xff\xfe garbage [[[ = = =\n");
         QTest::newRow("values out of range")
             << QByteArray("[window]\nscale=9\nfullscreen=perhaps\nposition=left\n[files]\nfolder=/no/such/folder\n"
-                          "[keys]\na=Ctrl+Q\nb=P\nstart=Nonsense\n[gamepad]\ndead_zone=-4\n");
+                          "[keys]\na=Ctrl+Q\nb=P\nstart=Nonsense\n[gamepad]\ndead_zone=-4\n"
+                          "[sound]\non=perhaps\nstereo=2\nrate=12345\n");
         QTest::newRow("a position on no screen") << QByteArray("[window]\nscale=0\nposition=\"-30000,-30000\"\n");
         QTest::newRow("empty values") << QByteArray("[window]\nscale=\nfullscreen=\nposition=\n[files]\nrecent=\n");
     }
@@ -118,6 +133,9 @@ private slots:
         QCOMPARE(BoundKeys(), DefaultKeys());
         QVERIFY(!FindCommand(CMD_RECENT_FIRST));
         QCOMPARE(Settings.DeadZone, DEFAULT_DEAD_ZONE);
+        QVERIFY(AudioOn());
+        QVERIFY(AudioStereo());
+        QCOMPARE(AudioRate(), 22050);
     }
 
     // The end of a run writes a whole, usable file over a damaged one.

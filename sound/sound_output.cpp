@@ -13,8 +13,6 @@
 
 #include "sound/sound_unit.h"
 
-bool SoundSynthesisActive = false;
-
 namespace {
 
 constexpr int TAPS = 32;       // kernel length in output samples
@@ -210,6 +208,39 @@ void RestartOutput(const SoundState& s) {
     ComputeStep(s);
 }
 
+// What the sound unit hands over while the synthesis runs (SoundHearer).
+
+// Channel c's level or DAC changed at cycle `time`.
+void SoundChannelChanged(const SoundState& s, int c, uint64_t time) {
+    int32_t analog = AnalogOf(s.Channels[c]);
+    int32_t change = analog - Out.LastAnalog[c];
+    if (change == 0) return;
+    Out.LastAnalog[c] = analog;
+    uint8_t nr50 = s.Registers[NR50], nr51 = s.Registers[NR51];
+    int32_t left = (nr51 & (0x10 << c)) ? change * (((nr50 >> 4) & 7) + 1) : 0;
+    int32_t right = (nr51 & (0x01 << c)) ? change * ((nr50 & 7) + 1) : 0;
+    if ((left | right) == 0) return;
+    Out.LastMix[0] += left;
+    Out.LastMix[1] += right;
+    AddStep(time, left, right);
+}
+
+// NR50 or NR51 changed at cycle `time`.
+void SoundMixChanged(const SoundState& s, uint64_t time) {
+    int32_t mix[2];
+    ComputeMix(s, mix);
+    int32_t left = mix[0] - Out.LastMix[0], right = mix[1] - Out.LastMix[1];
+    if ((left | right) == 0) return;
+    Out.LastMix[0] = mix[0];
+    Out.LastMix[1] = mix[1];
+    AddStep(time, left, right);
+}
+
+// The unit has run up to RunClock: finishes samples if the step buffer fills.
+void SoundOutputRan(const SoundState& s) {
+    if (PositionAt(s.RunClock) >> 32 >= FINISH_MARK) FinishSamples(s.RunClock);
+}
+
 }  // namespace
 
 bool IsSoundRate(int rate) {
@@ -234,7 +265,8 @@ void SetSoundRateAdjust(double factor) {
 void FlushSound(SoundState& s) {
     RunSound(s, SoundNow(s));
     if (!Wanted.Enabled.load(std::memory_order_relaxed)) {
-        SoundSynthesisActive = Out.Running = false;
+        Out.Running = false;
+        SoundHearer = {nullptr, nullptr, nullptr};
         return;
     }
     int rate = Wanted.Rate.load(std::memory_order_relaxed);
@@ -250,7 +282,8 @@ void FlushSound(SoundState& s) {
     if (!Out.Running || s.RunClock < Out.BaseClock) {
         Out.AdjustPpm = Wanted.AdjustPpm.load(std::memory_order_relaxed);
         RestartOutput(s);
-        Out.Running = SoundSynthesisActive = true;
+        Out.Running = true;
+        SoundHearer = {SoundChannelChanged, SoundMixChanged, SoundOutputRan};
         return;
     }
     FinishSamples(s.RunClock);
@@ -280,32 +313,4 @@ void ResetSoundOutput(const SoundState& s) {
     Out.Queue.clear();
     Out.QueueHead = 0;
     if (Out.Running) RestartOutput(s);
-}
-
-void SoundChannelChanged(const SoundState& s, int c, uint64_t time) {
-    int32_t analog = AnalogOf(s.Channels[c]);
-    int32_t change = analog - Out.LastAnalog[c];
-    if (change == 0) return;
-    Out.LastAnalog[c] = analog;
-    uint8_t nr50 = s.Registers[NR50], nr51 = s.Registers[NR51];
-    int32_t left = (nr51 & (0x10 << c)) ? change * (((nr50 >> 4) & 7) + 1) : 0;
-    int32_t right = (nr51 & (0x01 << c)) ? change * ((nr50 & 7) + 1) : 0;
-    if ((left | right) == 0) return;
-    Out.LastMix[0] += left;
-    Out.LastMix[1] += right;
-    AddStep(time, left, right);
-}
-
-void SoundMixChanged(const SoundState& s, uint64_t time) {
-    int32_t mix[2];
-    ComputeMix(s, mix);
-    int32_t left = mix[0] - Out.LastMix[0], right = mix[1] - Out.LastMix[1];
-    if ((left | right) == 0) return;
-    Out.LastMix[0] = mix[0];
-    Out.LastMix[1] = mix[1];
-    AddStep(time, left, right);
-}
-
-void SoundOutputRan(const SoundState& s) {
-    if (PositionAt(s.RunClock) >> 32 >= FINISH_MARK) FinishSamples(s.RunClock);
 }

@@ -41,14 +41,3 @@ bool SoundOutputStereo();
 // Drops all pending and queued output and restarts it from the unit's state at
 // its RunClock, without a click. For after a saved state was loaded.
 void ResetSoundOutput(const SoundState& s);
-
-// --- Used by the sound unit -------------------------------------------------
-
-// True while a host listens: the unit then hands over every change.
-extern bool SoundSynthesisActive;
-// Channel c's level or DAC changed at cycle `time`.
-void SoundChannelChanged(const SoundState& s, int c, uint64_t time);
-// NR50 or NR51 changed at cycle `time`.
-void SoundMixChanged(const SoundState& s, uint64_t time);
-// The unit has run up to RunClock: finishes samples if the step buffer fills.
-void SoundOutputRan(const SoundState& s);

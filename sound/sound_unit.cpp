@@ -4,7 +4,7 @@
 // synthesis with its cycle, so the cost follows the number of changes.
 #include "sound/sound_unit.h"
 
-#include "sound/sound_output.h"
+SoundListener SoundHearer = {nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -47,13 +47,13 @@ inline void Refresh(SoundState& s, int c, uint64_t time) {
     uint8_t level = ComputeLevel(s, c);
     if (level == s.Channels[c].Level) return;
     s.Channels[c].Level = level;
-    if (SoundSynthesisActive) SoundChannelChanged(s, c, time);
+    if (SoundHearer.ChannelChanged) SoundHearer.ChannelChanged(s, c, time);
 }
 
 // DAC changes move the output even at an unchanged level.
 void DacChanged(SoundState& s, int c, uint64_t time) {
     s.Channels[c].Level = ComputeLevel(s, c);
-    if (SoundSynthesisActive) SoundChannelChanged(s, c, time);
+    if (SoundHearer.ChannelChanged) SoundHearer.ChannelChanged(s, c, time);
 }
 
 void Disable(SoundState& s, int c, uint64_t time) {
@@ -266,7 +266,7 @@ void PowerOff(SoundState& s, uint64_t time) {
         DacChanged(s, c, time);
     }
     s.Sweep = SoundSweep{};
-    if (SoundSynthesisActive) SoundMixChanged(s, time);
+    if (SoundHearer.MixChanged) SoundHearer.MixChanged(s, time);
 }
 
 void PowerOn(SoundState& s) {
@@ -299,7 +299,8 @@ void WriteWaveRam(SoundState& s, int reg, uint8_t value) {
 }  // namespace
 
 void RunSound(SoundState& s, uint64_t until) {
-    bool heard = SoundSynthesisActive;
+    void (*ran)(const SoundState&) = SoundHearer.Ran;
+    bool heard = ran != nullptr;
     while (s.RunClock < until) {
         uint64_t span = until - s.RunClock;
         uint32_t n = span < s.SequencerCountdown ? uint32_t(span) : s.SequencerCountdown;
@@ -311,7 +312,7 @@ void RunSound(SoundState& s, uint64_t until) {
             s.SequencerCountdown = SEQUENCER_PERIOD;
             if (s.Powered) StepSequencer(s, s.RunClock);
         }
-        if (heard) SoundOutputRan(s);
+        if (heard) ran(s);
     }
 }
 
@@ -364,7 +365,7 @@ void SoundRegisterWrite(SoundState& s, uint16_t address, uint8_t value) {
     case NR44: WriteControl(s, 3, value, time); break;
     case NR50:
     case NR51:
-        if (SoundSynthesisActive) SoundMixChanged(s, time);
+        if (SoundHearer.MixChanged) SoundHearer.MixChanged(s, time);
         break;
     default: break;  // periods and NR43 are read when they are used
     }
@@ -390,5 +391,5 @@ void ResetSound(SoundState& s, bool colourModel) {
     ch1.Timer = StepPeriod(s, 0);
     ch1.EnvelopeTimer = 3;
     for (int c = 0; c < 4; ++c) DacChanged(s, c, time);
-    if (SoundSynthesisActive) SoundMixChanged(s, time);
+    if (SoundHearer.MixChanged) SoundHearer.MixChanged(s, time);
 }

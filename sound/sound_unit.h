@@ -7,6 +7,19 @@
 
 #include "sound/sound_state.h"
 
+// Whoever turns the unit's output into samples (sound_output.cpp, which sits
+// above the unit and runs it) hears every change through these. All null while
+// nobody listens; then the unit skips the handing over and steps in one go.
+struct SoundListener {
+    // Channel c's level or DAC changed at cycle `time`.
+    void (*ChannelChanged)(const SoundState& s, int c, uint64_t time);
+    // NR50 or NR51 changed at cycle `time`.
+    void (*MixChanged)(const SoundState& s, uint64_t time);
+    // The unit has run up to RunClock.
+    void (*Ran)(const SoundState& s);
+};
+extern SoundListener SoundHearer;
+
 // The state the console's start-up leaves: powered, NR50 0x77, NR51 0xF3,
 // channel 1 enabled at volume 0 with duty 2 and NR12 0xF3, everything else 0.
 // The unit is first run up to its clock; the clocks themselves keep counting.

@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "app/main_window.h"
+#include "app/app_window.h"
 #include "app/rom_dialog.h"
 
 namespace {

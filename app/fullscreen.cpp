@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/main_window.h"
+#include "app/app_window.h"
 
 namespace {
 

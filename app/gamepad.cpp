@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
+#include "app/app_window.h"
 #include "app/joypad_input.h"
-#include "app/main_window.h"
 #include "app/settings.h"
 #include "core/machine_state.h"
 

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include <cstring>
 #include <unistd.h>
@@ -22,14 +21,7 @@ namespace {
 // window thread before it raises LoadPending, read by the load afterwards.
 SharedPath ChosenFolder;
 
-void ShowQtMessageBox(QWidget* owner, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
-    box.exec();
-}
-
 }  // namespace
-
-void (*ShowMessageBox)(QWidget* owner, const QString& caption, const QString& text) = ShowQtMessageBox;
 
 bool CopyChosenFolder(char* out, size_t capacity) {
     char folder[PATH_CAPACITY];

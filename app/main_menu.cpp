@@ -40,7 +40,7 @@ void AddRadioItem(QMenu* menu, QActionGroup* group, const char* label, int id) {
 
 void BuildFilesMenu(QMenu* files) {
     AddItem(files, "Load &Rom", CMD_LOAD_ROM);
-    AddRecentMenu(files);
+    AddRecentMenu(files, OnCommand);
     QMenu* save = files->addMenu(QStringLiteral("&Save State"));
     QMenu* load = files->addMenu(QStringLiteral("&Load State"));
     for (int slot = 1; slot <= STATE_SLOTS; ++slot) {

@@ -15,10 +15,10 @@
 #include <cstring>
 #include <new>
 
+#include "app/app_window.h"
 #include "app/frame_pacer.h"
 #include "app/fullscreen.h"
-#include "app/host_services.h"
-#include "app/main_window.h"
+#include "app/message_box.h"
 #include "app/window_signal.h"
 #include "core/machine_state.h"
 #include "memory/battery_save.h"

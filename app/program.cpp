@@ -8,8 +8,9 @@
 
 #include <string>
 
-#include "app/host_services.h"
+#include "app/app_window.h"
 #include "app/main_window.h"
+#include "app/message_box.h"
 #include "app/rom_dialog.h"
 #include "memory/cartridge.h"
 

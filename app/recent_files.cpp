@@ -2,20 +2,16 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 
-#include "app/host_services.h"
 #include "app/main_menu.h"
-#include "app/main_window.h"
-#include "app/rom_dialog.h"
 #include "app/settings.h"
-#include "app/window_procedure.h"
 
 namespace {
 
 QPointer<QMenu> RecentMenu;
+void (*RecentCommand)(int id) = nullptr;  // where the entries' triggers go
 
 // "&3 /games/mirt.gb": the digit chooses it from the keyboard; a '&' in a
 // path would be taken for a mnemonic, so it is doubled.
@@ -27,7 +23,8 @@ QString EntryLabel(int index, const QString& path) {
 
 }  // namespace
 
-void AddRecentMenu(QMenu* files) {
+void AddRecentMenu(QMenu* files, void (*onCommand)(int id)) {
+    RecentCommand = onCommand;
     RecentMenu = files->addMenu(QStringLiteral("Rec&ent"));
     RefreshRecentMenu();
 }
@@ -44,7 +41,7 @@ void RefreshRecentMenu() {
         QAction* action = RecentMenu->addAction(EntryLabel(index, recent[index]));
         int id = CMD_RECENT_FIRST + index;
         action->setData(id);
-        QObject::connect(action, &QAction::triggered, action, [id] { OnCommand(id); });
+        QObject::connect(action, &QAction::triggered, action, [id] { RecentCommand(id); });
     }
 }
 
@@ -54,17 +51,4 @@ void AddRecentFile(const QString& path) {
     Settings.Recent.prepend(absolute);
     while (Settings.Recent.size() > RECENT_LIMIT) Settings.Recent.removeLast();
     RefreshRecentMenu();
-}
-
-void OpenRecentFile(int index) {
-    if (index < 0 || index >= Settings.Recent.size()) return;
-    QString path = Settings.Recent[index];
-    if (!QFileInfo(path).isFile()) {
-        Settings.Recent.removeAt(index);
-        RefreshRecentMenu();
-        ShowMessageBox(AppWindow, QStringLiteral("Zolvo"),
-                       QStringLiteral("\"%1\" is no longer there; it has been taken off the Recent list.").arg(path));
-        return;
-    }
-    OpenRomFile(AppWindow, path);
 }

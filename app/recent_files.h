@@ -6,16 +6,14 @@
 
 class QMenu;
 
-// Adds the "Rec&ent" popup to `files` (at the current end) and fills it.
-void AddRecentMenu(QMenu* files);
+// Adds the "Rec&ent" popup to `files` (at the current end) and fills it. Each
+// entry's trigger calls `onCommand` with its command id (CMD_RECENT_FIRST +
+// index): the menu's owner handles the commands, this list sits below it.
+void AddRecentMenu(QMenu* files, void (*onCommand)(int id));
 
 // Puts `path` (made absolute) at the top of the list, once, and keeps at
 // most RECENT_LIMIT entries.
 void AddRecentFile(const QString& path);
-
-// The command of entry `index` (0 is the newest): loads it as Load Rom
-// does, or, if the file is gone, takes it off the list with a message.
-void OpenRecentFile(int index);
 
 // Refills the popup from Settings.Recent: one item per entry, or a single
 // grayed "(empty)" item.

@@ -1,14 +1,19 @@
-// The Load Rom command and the road a chosen file takes to the emulation
-// thread: the front door's load request.
+// The Load Rom command, the Recent entries' command and the road a chosen file
+// takes to the emulation thread: the front door's load request.
 #include "app/rom_dialog.h"
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
 
 #include <string>
 
+#include "app/app_window.h"
 #include "app/host_services.h"
+#include "app/message_box.h"
 #include "app/recent_files.h"
+#include "app/settings.h"
 #include "core/emulation_loop.h"
 #include "core/machine_door.h"
 #include "core/machine_state.h"
@@ -64,4 +69,17 @@ void OpenRomFile(QWidget* owner, const QString& path) {
     ShowMessageBox(owner, QStringLiteral("Zolvo"), refusal);
     Machine.Paused.store(0);
     WakeEmulationThread();
+}
+
+void OpenRecentFile(int index) {
+    if (index < 0 || index >= Settings.Recent.size()) return;
+    QString path = Settings.Recent[index];
+    if (!QFileInfo(path).isFile()) {
+        Settings.Recent.removeAt(index);
+        RefreshRecentMenu();
+        ShowMessageBox(AppWindow, QStringLiteral("Zolvo"),
+                       QStringLiteral("\"%1\" is no longer there; it has been taken off the Recent list.").arg(path));
+        return;
+    }
+    OpenRomFile(AppWindow, path);
 }

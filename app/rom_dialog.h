@@ -22,6 +22,10 @@ void ChooseRomFile(QWidget* owner);
 // goes on as after a cancel; a loadable one is handed over.
 void OpenRomFile(QWidget* owner, const QString& path);
 
+// Files -> Recent, entry `index` (0 is the newest): loads it as Load Rom
+// does, or, if the file is gone, takes it off the list with a message.
+void OpenRecentFile(int index);
+
 // Hands `path` to the emulation thread: waits until no earlier load is still
 // pending, stores RomPath and raises LoadPending. False (nothing changed) if
 // the path does not fit into RomPath. The file goes to the top of Recent.

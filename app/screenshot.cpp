@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QMainWindow>
 
-#include "app/host_services.h"
-#include "app/main_window.h"
+#include "app/app_window.h"
+#include "app/message_box.h"
 #include "app/presenter.h"
 #include "core/machine_state.h"
 

@@ -5,13 +5,14 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 
+#include "app/app_window.h"
 #include "app/audio_output.h"
 #include "app/fullscreen.h"
 #include "app/key_bindings.h"
 #include "app/main_menu.h"
-#include "app/main_window.h"
 #include "app/recent_files.h"
 #include "app/settings.h"
+#include "app/window_size.h"
 #include "core/machine_state.h"
 
 void ApplySettingsAtStart() {

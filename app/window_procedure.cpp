@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/app_window.h"
 #include "app/audio_output.h"
 #include "app/file_drop.h"
 #include "app/frame_pacer.h"
@@ -14,12 +15,11 @@
 #include "app/joypad_input.h"
 #include "app/key_bindings.h"
 #include "app/main_menu.h"
-#include "app/main_window.h"
 #include "app/presenter.h"
-#include "app/recent_files.h"
 #include "app/rom_dialog.h"
 #include "app/screenshot.h"
 #include "app/settings.h"
+#include "app/window_size.h"
 #include "core/emulation_loop.h"
 #include "core/machine_door.h"
 #include "core/machine_state.h"

@@ -11,8 +11,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include "app/host_services.h"
-#include "app/main_window.h"
+#include "app/app_window.h"
+#include "app/message_box.h"
 #include "core/machine_state.h"
 
 namespace {

@@ -13,8 +13,9 @@
 
 #include <memory>
 
-#include "app/host_services.h"
+#include "app/app_window.h"
 #include "app/main_window.h"
+#include "app/message_box.h"
 #include "app/rom_dialog.h"
 #include "app/settings.h"
 #include "core/machine_state.h"

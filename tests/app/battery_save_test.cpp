@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/main_window.h"
+#include "app/app_window.h"
 #include "app/presenter.h"
 #include "app/rom_dialog.h"
 #include "app_test_support.h"

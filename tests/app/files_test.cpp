@@ -13,8 +13,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include "app/app_window.h"
 #include "app/main_menu.h"
-#include "app/main_window.h"
 #include "app/presenter.h"
 #include "app/rom_dialog.h"
 #include "app/screenshot.h"

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/app_window.h"
 #include "app/fullscreen.h"
 #include "app/main_menu.h"
-#include "app/main_window.h"
 #include "app/presenter.h"
 #include "app/rom_dialog.h"
 #include "app_test_support.h"

@@ -5,8 +5,8 @@
 
 #include <SDL.h>
 
+#include "app/app_window.h"
 #include "app/gamepad.h"
-#include "app/main_window.h"
 #include "app_test_support.h"
 #include "core/machine_state.h"
 

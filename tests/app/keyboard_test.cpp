@@ -6,8 +6,8 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include "app/app_window.h"
 #include "app/frame_pacer.h"
-#include "app/main_window.h"
 #include "app_test_support.h"
 #include "core/machine_state.h"
 

@@ -6,9 +6,10 @@
 
 #include <cstring>
 
+#include "app/app_window.h"
 #include "app/frame_pacer.h"
-#include "app/main_window.h"
 #include "app/presenter.h"
+#include "app/window_size.h"
 #include "app_test_support.h"
 #include "core/machine_state.h"
 

@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/app_window.h"
 #include "app/audio_output.h"
 #include "app/fullscreen.h"
 #include "app/key_bindings.h"
 #include "app/main_menu.h"
-#include "app/main_window.h"
 #include "app/settings.h"
 #include "app_test_support.h"
 #include "core/machine_state.h"

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/app_window.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
 #include "app/presenter.h"

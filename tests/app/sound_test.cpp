@@ -17,9 +17,9 @@
 #include <cstring>
 #include <vector>
 
+#include "app/app_window.h"
 #include "app/audio_output.h"
 #include "app/main_menu.h"
-#include "app/main_window.h"
 #include "app/presenter.h"
 #include "app/rom_dialog.h"
 #include "app_test_support.h"

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/app_window.h"
 #include "app/main_menu.h"
-#include "app/main_window.h"
 #include "app/presenter.h"
 #include "app/rom_dialog.h"
 #include "app_test_support.h"

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/app_icon.h"
+#include "app/app_window.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
 #include "app/window_procedure.h"

@@ -145,4 +145,5 @@ void ResetMachine() {
     ResetInterruptsAndSequencer();
     WriteDefaultPalettes();
     ChooseMachineKind();
+    RemapMemory();  // the banks and the machine kind are new
 }

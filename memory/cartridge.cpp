@@ -13,6 +13,7 @@
 
 #include "core/machine_state.h"
 #include "core/platform.h"
+#include "memory/address_space.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ void LoadCartridgeImage(const uint8_t* data, size_t size) {
     Machine.RamSizeCode = header[0x149];
     delete[] Machine.RomImage;
     Machine.RomImage = rom;
+    RemapMemory();
 
     char directory[PATH_CAPACITY];
     if (Platform.GetCurrentDirectory && Platform.GetCurrentDirectory(directory, sizeof directory))
@@ -170,4 +172,5 @@ void LoadCartridge(const char* path) {
 void FreeRomImage() {
     delete[] Machine.RomImage;
     Machine.RomImage = nullptr;
+    RemapMemory();
 }

@@ -135,9 +135,9 @@ inline void StepSerial() {
     }
 }
 
-}  // namespace
-
-PassResult EmulationPass() {
+// One whole pass; inlined into EmulationPass and into the frame loop, which
+// spares the frame loop a call per pass.
+[[gnu::always_inline]] inline PassResult Pass() {
     if (Machine.Running.load(std::memory_order_relaxed) == 0) return PASS_STOPPED;
     // The window thread's requests (a cartridge load, a state save or load).
     if (Machine.LoadPending.load(std::memory_order_relaxed) | Machine.StateRequest.load(std::memory_order_relaxed))
@@ -163,6 +163,21 @@ PassResult EmulationPass() {
     if (!(Machine.MemoryImage[REG_LCDC] & 0x80) || Machine.ModeCycles >= Machine.ModeDuration) LcdSequencerPass();
     StepTimer();
     StepSerial();
+    return PASS_EXECUTED;
+}
+
+}  // namespace
+
+PassResult EmulationPass() { return Pass(); }
+
+PassResult RunPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
+    uint64_t framesBefore = Machine.FramesCompleted;
+    while (passes < limit) {
+        PassResult result = Pass();
+        if (result != PASS_EXECUTED) return result;
+        ++passes;
+        if (Machine.FramesCompleted != framesBefore) break;
+    }
     return PASS_EXECUTED;
 }
 

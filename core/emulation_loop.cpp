@@ -21,8 +21,9 @@ constexpr uint32_t TIMER_PERIODS[4] = {1024, 16, 64, 256};
 
 // The highest pending bit wins: joypad, serial, timer, LCD status, VBlank.
 inline void DispatchInterrupt() {
+    if (!Machine.ImeEnabled) return;
     uint8_t pending = Machine.MemoryImage[REG_IF] & 0x1F;
-    if (!Machine.ImeEnabled || pending == 0) return;
+    if (pending == 0) return;
     Machine.ImeEnabled = 0;
     if (Machine.HaltState == 1) {  // return to the byte after HALT
         ++Machine.Registers.PC;
@@ -39,13 +40,14 @@ inline uint8_t FetchByte() { return ReadByte(Machine.Registers.PC++); }
 // Fetches, decodes the prefix and executes one instruction; returns its cycles
 // at the current speed.
 inline uint8_t RunInstruction() {
-    Machine.CurrentOpcode = FetchByte();
-    if (Machine.HaltState == 2) {  // HALT with interrupts off: the next byte is read twice
+    uint16_t opcode = FetchByte();
+    if (Machine.HaltState == 2) [[unlikely]] {  // HALT with interrupts off: the next byte is read twice
         Machine.HaltState = 0;
         --Machine.Registers.PC;
     }
-    if (Machine.CurrentOpcode == 0xCB) Machine.CurrentOpcode = uint16_t(0x100 + FetchByte());
-    uint8_t cycles = ExecuteOpcode(Machine.CurrentOpcode);
+    if (opcode == 0xCB) opcode = uint16_t(0x100 + FetchByte());
+    Machine.CurrentOpcode = opcode;
+    uint8_t cycles = ExecuteOpcode(opcode);
     // SpeedFactor is 1 or 2: a shift by 0 or 1 divides exactly.
     return uint8_t(cycles >> (Machine.SpeedFactor >> 1));
 }
@@ -136,7 +138,9 @@ inline void StepSerial() {
 }
 
 // One whole pass; inlined into EmulationPass and into the frame loop, which
-// spares the frame loop a call per pass.
+// spares the frame loop a call per pass. `MayTrace` false leaves out the test
+// of TraceHook, for a loop that has found it null: nothing a pass runs sets it.
+template <bool MayTrace>
 [[gnu::always_inline]] inline PassResult Pass() {
     if (Machine.Running.load(std::memory_order_relaxed) == 0) return PASS_STOPPED;
     // The window thread's requests (a cartridge load, a state save or load).
@@ -145,7 +149,7 @@ inline void StepSerial() {
     if (Machine.Paused.load(std::memory_order_relaxed) != 0) return PASS_PAUSED;
 
     DispatchInterrupt();
-    if (TraceHook) [[unlikely]]
+    if (MayTrace && TraceHook) [[unlikely]]
         TraceHook();
     uint8_t cycles = RunInstruction();
     Machine.StepCycles = cycles;
@@ -166,19 +170,30 @@ inline void StepSerial() {
     return PASS_EXECUTED;
 }
 
-}  // namespace
-
-PassResult EmulationPass() { return Pass(); }
-
-PassResult RunPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
+template <bool MayTrace>
+PassResult RunPassesToFrameEndWith(uint64_t limit, uint64_t& passes) {
     uint64_t framesBefore = Machine.FramesCompleted;
-    while (passes < limit) {
-        PassResult result = Pass();
-        if (result != PASS_EXECUTED) return result;
-        ++passes;
+    uint64_t count = passes;
+    while (count < limit) {
+        PassResult result = Pass<MayTrace>();
+        if (result != PASS_EXECUTED) {
+            passes = count;
+            return result;
+        }
+        ++count;
         if (Machine.FramesCompleted != framesBefore) break;
     }
+    passes = count;
     return PASS_EXECUTED;
+}
+
+}  // namespace
+
+PassResult EmulationPass() { return Pass<true>(); }
+
+PassResult RunPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
+    if (TraceHook) return RunPassesToFrameEndWith<true>(limit, passes);
+    return RunPassesToFrameEndWith<false>(limit, passes);
 }
 
 void WakeEmulationThread() {

@@ -52,4 +52,6 @@ void InstallHostServices() {
     Platform.ReportLoadFailure = SignalMessage;
     Platform.LcdOffFrame = PaceLcdOffFrame;
     Platform.ReportSaveProblem = SignalMessage;  // the same message box
+    Platform.ReportStateProblem = SignalMessage;
+    Platform.ShowLoadedFrame = ShowLoadedFrame;
 }

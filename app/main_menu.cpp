@@ -1,5 +1,5 @@
 // The menu bar. Items carry their command identifier and report it to
-// OnCommand, which acts on Load Rom, Exit and the four sizes only. No item has
+// OnCommand, which acts on Load Rom, Exit, the state slots and the four sizes only. No item has
 // a shortcut: labels are plain text (no tab), so "CTRL+5" is only words.
 #include "app/main_menu.h"
 
@@ -30,6 +30,14 @@ void BuildFilesMenu(QMenu* files) {
     AddItem(files, "Load &Rom", CMD_LOAD_ROM);
     files->addSeparator();
     AddItem(files, "E&xit", CMD_EXIT);
+    files->addSeparator();
+    QMenu* save = files->addMenu(QStringLiteral("&Save State"));
+    QMenu* load = files->addMenu(QStringLiteral("&Load State"));
+    for (int slot = 1; slot <= STATE_SLOTS; ++slot) {
+        QByteArray label = "Slot &" + QByteArray::number(slot);
+        AddItem(save, label.constData(), CMD_SAVE_STATE_1 + slot - 1);
+        AddItem(load, label.constData(), CMD_LOAD_STATE_1 + slot - 1);
+    }
 }
 
 void BuildSoundMenu(QMenu* sound) {

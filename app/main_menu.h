@@ -20,6 +20,10 @@ constexpr int CMD_RATE_11025 = 40040;
 constexpr int CMD_RATE_22050 = 40041;
 constexpr int CMD_RATE_44100 = 40042;
 constexpr int CMD_FULLSCREEN = 40043;
+// Machine state slots 1-4 (Files > Save State / Load State): slot n is id + n - 1.
+constexpr int CMD_SAVE_STATE_1 = 40101;
+constexpr int CMD_LOAD_STATE_1 = 40111;
+constexpr int STATE_SLOTS = 4;
 
 // Text of the About item: the program, its authors and the year.
 constexpr const char* ABOUT_TEXT = "Zolvo by the Zolvo developers, 2026";

@@ -105,13 +105,22 @@ void PaceLcdOffFrame() {
     PaceNextFrame();
 }
 
+// Hands FrameBuffer to the window thread through the slots.
+static void PublishFrame() {
+    std::memcpy(SlotMemory + BackSlot * SlotBytes, Machine.FrameBuffer, SlotBytes);
+    BackSlot = MiddleSlot.exchange(BackSlot | SLOT_FRESH, std::memory_order_acq_rel) & SLOT_INDEX;
+    SignalRepaint();
+}
+
 void PresentFrame(void*) {
     MaybeWriteBatterySave();  // cheap unless the game changed its RAM a second ago or more
     if (!Ready.load(std::memory_order_acquire)) return;
     PaceNextFrame();
-    std::memcpy(SlotMemory + BackSlot * SlotBytes, Machine.FrameBuffer, SlotBytes);
-    BackSlot = MiddleSlot.exchange(BackSlot | SLOT_FRESH, std::memory_order_acq_rel) & SLOT_INDEX;
-    SignalRepaint();
+    PublishFrame();
+}
+
+void ShowLoadedFrame() {
+    if (Ready.load(std::memory_order_acquire)) PublishFrame();
 }
 
 void PaintPicture(QWidget* widget) {

@@ -32,6 +32,10 @@ void PresentFrame(void* mainWindow);
 // Called every 70224 passes while the LCD is off, where no frame is presented.
 void PaceLcdOffFrame();
 
+// A loaded machine state's picture, shown at once, neither paced nor counted
+// (emulation thread).
+void ShowLoadedFrame();
+
 // Window thread: paints the newest presented frame over the whole widget;
 // nothing (the background stays) before the first frame.
 void PaintPicture(QWidget* widget);

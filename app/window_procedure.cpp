@@ -13,6 +13,7 @@
 #include "app/presenter.h"
 #include "app/rom_dialog.h"
 #include "core/emulation_loop.h"
+#include "core/machine_door.h"
 #include "core/machine_state.h"
 
 namespace {
@@ -54,7 +55,7 @@ bool IsSystemKey(const QKeyEvent* key) {
 bool HandleKeyEvent(QObject* target, QKeyEvent* key) {
     if (!IsWindowKeyTarget(target) || IsSystemKey(key)) return false;
     if (key->type() == QEvent::KeyPress)
-        HandleKeyDown(key->key());
+        HandleKeyDown(key->key(), key->modifiers() & Qt::ShiftModifier);
     else
         HandleKeyUp(key->key(), key->isAutoRepeat());
     return true;  // every other key is swallowed too: nothing else acts on keys
@@ -62,8 +63,16 @@ bool HandleKeyEvent(QObject* target, QKeyEvent* key) {
 
 }  // namespace
 
-void HandleKeyDown(int key) {
+void HandleKeyDown(int key, bool shift) {
     if (SetJoypadButton(key, 0)) return;
+    if (key >= Qt::Key_F1 && key < Qt::Key_F1 + STATE_SLOTS) {
+        int slot = key - Qt::Key_F1 + 1;
+        if (shift)
+            RequestStateSave(slot);
+        else
+            RequestStateLoad(slot);
+        return;
+    }
     switch (key) {
     case Qt::Key_Escape:
         PostWindowDestroy();
@@ -95,6 +104,18 @@ void OnCommand(int id) {
         break;
     case CMD_EXIT:
         PostWindowDestroy();
+        break;
+    case CMD_SAVE_STATE_1:
+    case CMD_SAVE_STATE_1 + 1:
+    case CMD_SAVE_STATE_1 + 2:
+    case CMD_SAVE_STATE_1 + 3:
+        RequestStateSave(id - CMD_SAVE_STATE_1 + 1);
+        break;
+    case CMD_LOAD_STATE_1:
+    case CMD_LOAD_STATE_1 + 1:
+    case CMD_LOAD_STATE_1 + 2:
+    case CMD_LOAD_STATE_1 + 3:
+        RequestStateLoad(id - CMD_LOAD_STATE_1 + 1);
         break;
     case CMD_SIZE_1X:
     case CMD_SIZE_2X:

@@ -15,7 +15,8 @@ void OnCommand(int id);
 
 // The keyboard table, by Qt key code. Every key-down counts, auto-repeats
 // included; auto-repeated key-ups (the platform's, while the key is held) do not.
-void HandleKeyDown(int key);
+// F1-F4 load state slot 1-4; with Shift they save it.
+void HandleKeyDown(int key, bool shift = false);
 void HandleKeyUp(int key, bool autoRepeat);
 
 // Qt delivers events to objects, not to one procedure: this filter, installed

@@ -9,6 +9,7 @@
 #include "core/machine_door.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
+#include "core/state_stream.h"
 #include "cpu/opcode.h"
 #include "memory/address_space.h"
 #include "memory/io_registers.h"
@@ -284,4 +285,20 @@ int EmulationThread(void*) {
         if (end == FRAME_STOPPED) return 0;
         if (end == FRAME_PAUSED) WaitWhilePaused();
     }
+}
+
+void WalkLoopState(StateStream& s) {
+    Walk(s, Machine.CurrentOpcode);
+    Walk(s, Machine.StepCycles);
+    Walk(s, Machine.SpeedFactor);
+    Walk(s, Machine.ImeEnabled);
+    Walk(s, Machine.EiDelay);
+    Walk(s, Machine.DiDelay);
+    Walk(s, Machine.HaltState);
+    Walk(s, Machine.StopRequest);
+    Walk(s, Machine.DivCycles);
+    Walk(s, Machine.TimerCycles);
+    Walk(s, Machine.TimaCounter);
+    Walk(s, Machine.SerialBits);
+    Walk(s, Machine.VBlankDelay);
 }

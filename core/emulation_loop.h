@@ -33,3 +33,8 @@ void WakeEmulationThread();
 // The thread's entry: runs frame after frame through the front door
 // (RunUntilNextFrame) while Running is nonzero, and sleeps while paused.
 int EmulationThread(void* unused);
+
+struct StateStream;
+// The loop's own counters for saved states: the instruction in hand, speed,
+// interrupt control and halt, divider, timer, serial shifter, VBlank countdown.
+void WalkLoopState(StateStream& s);

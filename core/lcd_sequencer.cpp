@@ -5,6 +5,7 @@
 
 #include "core/machine_state.h"
 #include "core/platform.h"
+#include "core/state_stream.h"
 #include "memory/io_registers.h"
 #include "video/renderer.h"
 
@@ -167,4 +168,15 @@ void LcdSequencerPass() {
     }
     if (Machine.ModeCycles < Machine.ModeDuration) return;
     TakeStep();
+}
+
+void WalkLcdState(StateStream& s) {
+    Walk(s, Machine.ModeIndex);
+    Walk(s, Machine.ModeType);
+    Walk(s, Machine.PrevModeType);
+    Walk(s, Machine.ModeCycles);
+    Walk(s, Machine.ModeDuration);
+    Walk(s, Machine.LcdOffCounter);
+    Walk(s, Machine.TileColumn);
+    Walk(s, Machine.TileColumnCycles);
 }

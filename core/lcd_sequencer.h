@@ -14,3 +14,7 @@ extern const ModeStep ModeTable[MODE_TABLE_SIZE];
 
 // One sequencer pass (step 18 of the loop).
 void LcdSequencerPass();
+
+struct StateStream;
+// The sequencer's place in the frame, for saved states.
+void WalkLcdState(StateStream& s);

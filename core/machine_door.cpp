@@ -50,6 +50,35 @@ void ServeLoadRequest() {
     LoadCartridgeFile(path, nullptr, true);
 }
 
+// The file the running cartridge came from (emulation thread); empty for an
+// image loaded from memory, or before the first load.
+std::string RunningCartridgePath;
+
+void ServeStateRequest() {
+    uint8_t request = Machine.StateRequest.load(std::memory_order_acquire);
+    int slot = Machine.StateSlot.load(std::memory_order_relaxed);
+    Machine.StateRequest.store(STATE_REQUEST_NONE, std::memory_order_relaxed);
+    std::string why;
+    if (RunningCartridgePath.empty()) {
+        why = "No cartridge is running: there is no state to save or load.";
+    } else {
+        std::string path = StateSlotPath(RunningCartridgePath, slot);
+        if (request == STATE_REQUEST_SAVE) SaveStateFile(path.c_str(), &why);
+        if (request == STATE_REQUEST_LOAD) LoadStateFile(path.c_str(), &why);
+    }
+    if (!why.empty() && Platform.ReportStateProblem) Platform.ReportStateProblem(why.c_str());
+}
+
+void RequestState(uint8_t request, int slot) {
+    // The slot is read by the serving of an earlier request until it clears
+    // StateRequest; a request comes from a key or a menu, far apart.
+    for (int i = 0; i < 10000 && Machine.StateRequest.load(std::memory_order_acquire) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    Machine.StateSlot.store(uint8_t(slot), std::memory_order_relaxed);
+    Machine.StateRequest.store(request, std::memory_order_release);
+    WakeEmulationThread();
+}
+
 FrameEnd KindOfFrame() { return Machine.ModeType == 5 ? FRAME_LCD_OFF : FRAME_PRESENTED; }
 
 }  // namespace
@@ -86,12 +115,14 @@ bool LoadCartridgeFile(const char* path, std::string* why, bool report) {
         return false;
     }
     StartBatterySave(path);
+    RunningCartridgePath = path;
     return true;
 }
 
 bool LoadCartridgeBytes(const uint8_t* data, size_t size) {
     if (!CheckCartridgeImage(data, size, "image", nullptr)) return false;
     RunLoadSequence([data, size] { LoadCartridgeImage(data, size); });
+    RunningCartridgePath.clear();
     return true;
 }
 
@@ -108,8 +139,12 @@ bool RequestCartridgeLoad(const char* path) {
     return true;
 }
 
+void RequestStateSave(int slot) { RequestState(STATE_REQUEST_SAVE, slot); }
+void RequestStateLoad(int slot) { RequestState(STATE_REQUEST_LOAD, slot); }
+
 void ServeHostRequests() {
     if (Machine.LoadPending.load(std::memory_order_acquire) == 1) ServeLoadRequest();
+    if (Machine.StateRequest.load(std::memory_order_acquire) != STATE_REQUEST_NONE) ServeStateRequest();
 }
 
 uint64_t RunPasses(uint64_t count) {
@@ -137,6 +172,7 @@ FrameRun RunUntilNextFrame(uint64_t passLimit) {
 
 void EndMachine() {
     FinishBatterySave();
+    RunningCartridgePath.clear();
     FreeRomImage();
     FreeOpcodeTable();
     std::memset(Machine.OpcodeTable, 0, sizeof Machine.OpcodeTable);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/emulation_loop.h"
+#include "core/save_state.h"  // SaveStateFile, LoadStateFile, ...Bytes, StateSlotPath
 
 // Passes after which a frame counts as ended although none was presented and
 // none passed with the LCD off: one frame's worth at one instruction a pass.
@@ -54,6 +55,12 @@ bool LoadCartridgeBytes(const uint8_t* data, size_t size);
 // Window thread: asks the emulation thread to load `path` at its next pass.
 // False (nothing asked) if the path is too long.
 bool RequestCartridgeLoad(const char* path);
+
+// Window thread: asks the emulation thread to save the running machine to, or
+// load it from, state slot `slot` (1-4) beside the running cartridge file
+// (StateSlotPath). A failure goes to Platform.ReportStateProblem.
+void RequestStateSave(int slot);
+void RequestStateLoad(int slot);
 
 // Emulation thread, at the start of a pass: serves what the window thread
 // asked for (a cartridge load, a state save or load). EmulationPass calls it.

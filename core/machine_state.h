@@ -191,9 +191,9 @@ struct MachineState {
     std::atomic<uint8_t> LoadPending{0};
     SharedPath RomPath;  // published before LoadPending (release)
     // A state save or load asked for by the window thread (STATE_REQUEST_*),
-    // for the file in StatePath, published before it (release).
+    // for slot StateSlot (1-4) of the running cartridge, stored before it.
     std::atomic<uint8_t> StateRequest{0};
-    SharedPath StatePath;
+    std::atomic<uint8_t> StateSlot{0};
     std::atomic<void*> MainWindow{nullptr};
     // Bumped by the window thread after it changes Running, Paused,
     // LoadPending or StateRequest; a paused emulation thread waits on it

@@ -30,13 +30,22 @@ struct PlatformServices {
 
     // Called from the emulation thread once per 70224 loop passes while the
     // LCD is off, where no frame is presented, so that a host pacing emulated
-    // time to real time keeps its pace.
+    // time to real time keeps its pace; and by the front door for 70224
+    // passes with no frame of either kind (core/machine_door.h).
     void (*LcdOffFrame)() = nullptr;
 
     // Reading or writing a cartridge's battery save went wrong; `message` names
     // the file, what failed and what became of the save. May be called from the
     // emulation thread.
     void (*ReportSaveProblem)(const char* message) = nullptr;
+
+    // A machine state the window thread asked for could not be saved or
+    // loaded; `message` says why. Called from the emulation thread.
+    void (*ReportStateProblem)(const char* message) = nullptr;
+
+    // A machine state was loaded: show FrameBuffer as it is now, at once. Not
+    // an emulated frame: nothing is paced or counted. Emulation thread.
+    void (*ShowLoadedFrame)() = nullptr;
 };
 
 extern PlatformServices Platform;

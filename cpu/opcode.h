@@ -24,3 +24,7 @@ inline uint8_t ExecuteOpcode(int index) { return Machine.OpcodeTable[index]->Exe
 // (F: Z 0x80, N 0x40, H 0x20, C 0x10, low four bits 0).
 uint8_t FlagsToF(uint8_t flags);
 uint8_t FlagsFromF(uint8_t f);
+
+struct StateStream;
+// The processor's registers and flag byte, for saved states.
+void WalkProcessorState(StateStream& s);

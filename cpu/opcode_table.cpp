@@ -8,6 +8,7 @@
 #include "cpu/control_flow.h"
 #include "cpu/loads_stack.h"
 #include "cpu/opcode.h"
+#include "core/state_stream.h"
 
 namespace {
 
@@ -50,4 +51,12 @@ void BuildOpcodeTable() {
 void FreeOpcodeTable() {
     for (Opcode* entry : Machine.OpcodeTable)
         if (entry) delete entry;
+}
+
+void WalkProcessorState(StateStream& s) {
+    RegisterFile& r = Machine.Registers;
+    for (uint8_t* byte : {&r.A, &r.B, &r.C, &r.D, &r.E, &r.H, &r.L}) Walk(s, *byte);
+    Walk(s, r.PC);
+    Walk(s, r.SP);
+    Walk(s, Machine.Flags);
 }

@@ -77,6 +77,11 @@ int main(int argc, char** argv) {
     BatterySavesEnabled = !options.NoSave;
     if (!options.ScreenshotPath.empty() || options.FrameHash) AddFrameAction(KeepPresentedFrame);
     if (!StartAndLoad(options.RomPath, *FindPixelFormat(options.PixelFormat), error)) return Fail(1, error);
+    if (!options.LoadStatePath.empty()) {
+        if (!LoadStateFile(options.LoadStatePath.c_str(), &error)) return Fail(1, error);
+        // The state's picture is the one shown until the next frame.
+        if (!options.ScreenshotPath.empty() || options.FrameHash) KeepPresentedFrame(true);
+    }
     if (!options.Keys.empty()) {
         std::vector<KeyEvent> keys;
         ParseKeyScript(options.Keys, keys, error);  // already checked with the options
@@ -94,6 +99,10 @@ int main(int argc, char** argv) {
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+    if (!options.SaveStatePath.empty() && !SaveStateFile(options.SaveStatePath.c_str(), &error)) {
+        EndMachine();
+        return Fail(1, error);
+    }
     EndMachine();  // the run is over: keep what the game saved
 
     StopTrace();

@@ -35,7 +35,7 @@ struct OptionSpec {
 
 // One row per option; the usage text is built from this table.
 const OptionSpec OPTIONS[] = {
-    {"--frames", "N", "run until N frames were shown (LCD off: one per 70224 passes); default 600",
+    {"--frames", "N", "run until N frames ended: shown, passed with the LCD off, or 70224 passes without either; default 600",
      [](HeadlessOptions& o, const char* v, std::string& e) { return ParseCount(v, o.Frames, e, "--frames"); }},
     {"--max-passes", "N", "stop after N loop passes, whatever the frame count",
      [](HeadlessOptions& o, const char* v, std::string& e) { return ParseCount(v, o.MaxPasses, e, "--max-passes"); }},
@@ -82,6 +82,16 @@ const OptionSpec OPTIONS[] = {
     {"--frame-hash", nullptr, "print the FNV-1a 64 hash of the last presented frame's RGB bytes, as the last line",
      [](HeadlessOptions& o, const char*, std::string&) {
          o.FrameHash = true;
+         return true;
+     }},
+    {"--load-state", "FILE", "after the cartridge load, continue from the machine state in FILE",
+     [](HeadlessOptions& o, const char* v, std::string&) {
+         o.LoadStatePath = v;
+         return true;
+     }},
+    {"--save-state", "FILE", "at the end of the run, save the machine state to FILE (replaced whole)",
+     [](HeadlessOptions& o, const char* v, std::string&) {
+         o.SaveStatePath = v;
          return true;
      }},
 };

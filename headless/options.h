@@ -19,6 +19,8 @@ struct HeadlessOptions {
     std::string PixelFormat = "xrgb8888";  // display format announced before the first reset
     std::string ScreenshotPath;          // empty: off; PNG of the last presented frame
     bool FrameHash = false;              // print the hash of the last presented frame last
+    std::string LoadStatePath;           // empty: off; a state taken after the load, before the first pass
+    std::string SaveStatePath;           // empty: off; the state at the end of the run
 };
 
 enum ParseResult {

@@ -6,6 +6,7 @@
 #include "memory/address_space.h"
 
 #include "core/machine_state.h"
+#include "core/state_stream.h"
 #include "memory/io_registers.h"
 #include "video/palettes.h"
 
@@ -223,4 +224,16 @@ void PushPC() {
     WriteByte(r.SP, uint8_t(r.PC >> 8));
     --r.SP;
     WriteByte(r.SP, uint8_t(r.PC));
+}
+
+void WalkMemoryState(StateStream& s) {
+    Walk(s, Machine.MemoryImage);
+    Walk(s, Machine.ColorMode);
+    Walk(s, Machine.RomBankOffset);
+    Walk(s, Machine.RomBankRegister);
+    Walk(s, Machine.Mbc1Mode);
+    Walk(s, Machine.RamBank);
+    WalkBytes(s, &Machine.VramBank1[0x8000], 0x2000);  // the only part in use
+    WalkBytes(s, Machine.WramBanks, sizeof Machine.WramBanks);
+    Walk(s, Machine.CartRam);
 }

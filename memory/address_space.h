@@ -45,3 +45,8 @@ void Mbc5SetBankHigh(uint8_t value);
 // Pushes PC, high byte first, through WriteByte: the interrupt dispatch, CALL
 // and RST share it.
 void PushPC();
+
+struct StateStream;
+// The memory image, the machine kind, every bank and banked memory, for saved
+// states.
+void WalkMemoryState(StateStream& s);

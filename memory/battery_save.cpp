@@ -2,9 +2,7 @@
 // and replacing the file without ever leaving it half written.
 #include "memory/battery_save.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -14,6 +12,7 @@
 
 #include "core/machine_state.h"
 #include "core/platform.h"
+#include "memory/file_replace.h"
 
 namespace {
 
@@ -43,62 +42,6 @@ void Report(const std::string& message) {
     if (Platform.ReportSaveProblem) Platform.ReportSaveProblem(message.c_str());
 }
 
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= size_t(written);
-    }
-    return true;
-}
-
-// Replaces `path` with `data`: a temporary file in the same folder is written
-// and synced, then renamed over the old file, so that a crash at any point
-// leaves either the old save or the new one, whole.
-bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size, std::string* error) {
-    std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && BatterySaveStopBeforeRename) return true;  // the "crash": temp left behind
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        *error = std::strerror(savedErrno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable. The new file is in place either way, so a
-    // folder that cannot be synced is no reason to call the save failed.
-    int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return true;
-}
-
 // Writes the RAM if it differs from what the file holds. A failure is
 // reported once per run of failures (`always` reports it regardless: the last
 // chance before the RAM is gone), and the write is retried at the next check.
@@ -109,7 +52,7 @@ void WriteIfChanged(bool always) {
         return;
     }
     std::string error;
-    if (ReplaceFile(Save.Path, ram, Save.Saved.size(), &error)) {
+    if (ReplaceFile(Save.Path, ram, Save.Saved.size(), &error, BatterySaveStopBeforeRename)) {
         std::memcpy(Save.Saved.data(), ram, Save.Saved.size());
         Save.RetryPending = false;
         Save.FailureReported = false;

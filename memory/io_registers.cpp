@@ -4,6 +4,7 @@
 
 #include "core/machine_state.h"
 #include "core/platform.h"
+#include "core/state_stream.h"
 #include "memory/address_space.h"
 #include "video/palettes.h"
 
@@ -149,4 +150,12 @@ void HdmaHBlankStep() {
         Machine.HdmaActive = 0;
         Machine.MemoryImage[REG_HDMA5] = 0xFF;
     }
+}
+
+void WalkIoState(StateStream& s) {
+    Walk(s, Machine.HdmaActive);
+    Walk(s, Machine.HdmaBlocksLeft);
+    Walk(s, Machine.HdmaSource);
+    Walk(s, Machine.HdmaDest);
+    for (auto& key : Machine.JoypadKeys) Walk(s, key);
 }

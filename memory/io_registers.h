@@ -18,3 +18,7 @@ uint8_t ReadPaletteDataRegister(uint16_t address);
 
 // One block of an HBlank-paced VRAM transfer, at the start of each HBlank.
 void HdmaHBlankStep();
+
+struct StateStream;
+// The VRAM transfer in progress and the joypad lines, for saved states.
+void WalkIoState(StateStream& s);

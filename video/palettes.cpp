@@ -4,6 +4,7 @@
 #include "video/palettes.h"
 
 #include "core/machine_state.h"
+#include "core/state_stream.h"
 #include "video/pixel_format.h"
 
 const uint16_t DmgShades[4] = {0x7FFF, 0x4210, 0x2108, 0x0000};
@@ -80,5 +81,21 @@ void ConvertMonoPalette(uint16_t reg, uint8_t value) {
             WritePaletteData(set, half);
             Machine.MemoryImage[dataRegister] = half;
         }
+    }
+}
+
+void WalkPaletteState(StateStream& s) {
+    Walk(s, Machine.BgPaletteRam);
+    Walk(s, Machine.ObjPaletteRam);
+    WalkBytes(s, Machine.BgPaletteRgb, sizeof Machine.BgPaletteRgb);
+    WalkBytes(s, Machine.ObjPaletteRgb, sizeof Machine.ObjPaletteRgb);
+}
+
+void RebuildPixelValues() {
+    for (int entry = 0; entry < 32; ++entry) {
+        const uint8_t* bg = Machine.BgPaletteRgb[entry / 4][entry % 4];
+        const uint8_t* obj = Machine.ObjPaletteRgb[entry / 4][entry % 4];
+        Machine.BgPixelValues[entry] = ColourToPixel(bg[RED], bg[GREEN], bg[BLUE]);
+        Machine.ObjPixelValues[entry] = ColourToPixel(obj[RED], obj[GREEN], obj[BLUE]);
     }
 }

@@ -13,3 +13,9 @@ void WritePaletteData(int set, uint8_t value);
 
 // A write to BGP, OBP0 or OBP1 (register address) on the monochrome machine.
 void ConvertMonoPalette(uint16_t reg, uint8_t value);
+
+struct StateStream;
+// The palette memories and their channel values, for saved states; the pixel
+// values depend on the display format and are rebuilt afterwards.
+void WalkPaletteState(StateStream& s);
+void RebuildPixelValues();

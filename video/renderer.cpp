@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/machine_state.h"
+#include "core/state_stream.h"
 #include "video/pixel_format.h"
 
 namespace {
@@ -199,4 +200,16 @@ void FinishScanline(uint8_t line) {
     case 4: CompleteLine<4>(line); break;
     default: break;
     }
+}
+
+void WalkRendererState(StateStream& s) {
+    Walk(s, Machine.LineBuffer);
+    Walk(s, Machine.ColourNumberLine);
+    Walk(s, Machine.WindowLine);
+    Walk(s, Machine.WindowColourLine);
+    Walk(s, Machine.CurrentColumn);
+    // Only the frame's own rows; the state's header holds the pitch.
+    size_t frameBytes = size_t(Machine.FramePitch) * (LAST_LINE + 1);
+    if (frameBytes > sizeof Machine.FrameBuffer) frameBytes = 0;
+    WalkBytes(s, Machine.FrameBuffer, frameBytes);
 }

@@ -40,7 +40,9 @@ TEST(MachineDoor, TheNextFrameIsPresentedLcdOffOrQuiet) {
         StartWith(c.Rom);
         FrameRun run = RunUntilNextFrame();
         EXPECT_EQ(run.End, c.End);
-        if (c.Passes) EXPECT_EQ(run.Passes, c.Passes);
+        if (c.Passes) {
+            EXPECT_EQ(run.Passes, c.Passes);
+        }
         // A quiet frame is told to the host as a frame with the LCD off.
         EXPECT_EQ(LcdOffFrames, c.End == FRAME_PRESENTED ? 0 : 1);
         EXPECT_EQ(Recorded.FramesPresented, c.End == FRAME_PRESENTED ? 1 : 0);

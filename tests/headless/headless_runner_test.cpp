@@ -150,6 +150,36 @@ TEST(HeadlessRunner, FramesEndsForACartridgeThatNeverEndsAFrame) {
     EXPECT_EQ(lines[1], "instructions 210672");
 }
 
+// A state saved at the end of one run of the demo and loaded into a second
+// continues it exactly, with scripted keys: the trace, the serial bytes and the
+// last picture are those of one run as long as both. The right button is
+// still held in the state when the second run begins.
+TEST(HeadlessRunner, AStateCarriesTheDemoFromOneRunIntoTheNext) {
+    std::string dir = TempDir();
+    std::string demo = "'" + std::string(ZOLVO_BINARY_DIR) + "/demo/zolvo-demo.gbc' --no-save";
+    auto files = [&](const char* n) {
+        return std::string(" --trace '") + dir + "/trace" + n + "' --serial '" + dir + "/serial" + n + "'";
+    };
+    std::string state = "'" + dir + "/demo.ss1'";
+    RunResult first = RunHeadless(demo + " --frames 6 --keys '2:+right'" + files("1") + " --save-state " + state);
+    RunResult second =
+        RunHeadless(demo + " --frames 6 --keys '1:+a 3:-a 4:-right'" + files("2") + " --load-state " + state + " --frame-hash");
+    RunResult whole = RunHeadless(demo + " --frames 12 --keys '2:+right 7:+a 9:-a 10:-right'" + files("3") + " --frame-hash");
+    ASSERT_EQ(first.ExitCode, 0) << first.Err;
+    ASSERT_EQ(second.ExitCode, 0) << second.Err;
+    ASSERT_EQ(whole.ExitCode, 0) << whole.Err;
+    EXPECT_TRUE(ReadText(dir + "/trace1") + ReadText(dir + "/trace2") == ReadText(dir + "/trace3"));
+    EXPECT_EQ(ReadText(dir + "/serial1") + ReadText(dir + "/serial2"), ReadText(dir + "/serial3"));
+    EXPECT_EQ(Lines(second.Out).back(), Lines(whole.Out).back());
+}
+
+TEST(HeadlessRunner, ABadStateEndsWithExitCode1) {
+    std::string state = WriteTempFile("bad.ss1", std::vector<uint8_t>(100, 0x5A));
+    RunResult run = RunHeadless(Rom("timing_trace") + " --frames 1 --load-state '" + state + "'");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find("not a machine state"), std::string::npos) << run.Err;
+}
+
 TEST(HeadlessRunner, FramesCountsPresentedFrames) {
     RunResult run = RunHeadless(Rom("timing_trace") + " --frames 3 --bench");
     EXPECT_EQ(run.ExitCode, 0) << run.Err;

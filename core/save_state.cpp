@@ -191,8 +191,10 @@ bool LoadStateBytes(const uint8_t* data, size_t size, std::string* why) {
     if (bad) {
         StateStream back = LoadingStream(running.data(), running.size());
         WalkMachine(back);
+        RemapMemory();
         return Refuse(why, std::string("The state is refused: ") + bad + " holds a value out of range.");
     }
+    RemapMemory();  // the bus's page tables follow the state's banks and machine kind
     RebuildPixelValues();
     Machine.CartRamDirty = 1;  // the battery save takes on the state's cartridge RAM
     if (Platform.ShowLoadedFrame) Platform.ShowLoadedFrame();

@@ -84,7 +84,8 @@ bool ColourBanksPossible() {
 }
 
 // The host bytes of external RAM's 0xA000 for plain reads, or null when the
-// area is not plain RAM.
+// area is not plain RAM (say, a cartridge clock's register is selected in its
+// place): then reads and writes there take the full decode.
 const uint8_t* CartRamReadBase() {
     if (Machine.RamBankCount == 0) return &Machine.MemoryImage[0xA000];
     return CartRamByte(0xA000);
@@ -119,8 +120,11 @@ void RemapMemory() {
         MapPages(reads, 0x80, 0xA0, static_cast<const uint8_t*>(memory + 0x8000));
         MapPages(writes, 0x80, 0xA0, memory + 0x8000);
     }
-    MapPages(reads, 0xA0, 0xC0, CartRamReadBase());
-    if (Machine.RamBankCount == 0) MapPages(writes, 0xA0, 0xC0, memory + 0xA000);
+    if (const uint8_t* cartRam = CartRamReadBase()) {
+        MapPages(reads, 0xA0, 0xC0, cartRam);
+        // Writes to external RAM mark it dirty; without it the area is the image's own.
+        if (Machine.RamBankCount == 0) MapPages(writes, 0xA0, 0xC0, memory + 0xA000);
+    }
     // Work RAM, then its echo at 0xE000-0xFDFF.
     unsigned workEnd = colour ? 0xD0 : 0xE0;
     MapPages(reads, 0xC0, workEnd, static_cast<const uint8_t*>(memory + 0xC000));

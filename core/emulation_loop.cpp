@@ -3,6 +3,8 @@
 // machine by that instruction's cycles, in a fixed order the instructions rely on.
 #include "core/emulation_loop.h"
 
+#include <cstdint>
+
 #include "core/lcd_sequencer.h"
 #include "core/machine_door.h"
 #include "core/machine_state.h"
@@ -18,13 +20,16 @@ void (*TraceHook)() = nullptr;
 
 namespace {
 
+constexpr uint8_t HALT_OPCODE = 0x76;
+
 // Cycles per TIMA step by TAC bits 0-1.
 constexpr uint32_t TIMER_PERIODS[4] = {1024, 16, 64, 256};
 
 // The highest pending bit wins: joypad, serial, timer, LCD status, VBlank.
 inline void DispatchInterrupt() {
+    if (!Machine.ImeEnabled) return;
     uint8_t pending = Machine.MemoryImage[REG_IF] & 0x1F;
-    if (!Machine.ImeEnabled || pending == 0) return;
+    if (pending == 0) return;
     Machine.ImeEnabled = 0;
     if (Machine.HaltState == 1) {  // return to the byte after HALT
         ++Machine.Registers.PC;
@@ -41,13 +46,14 @@ inline uint8_t FetchByte() { return ReadByte(Machine.Registers.PC++); }
 // Fetches, decodes the prefix and executes one instruction; returns its cycles
 // at the current speed.
 inline uint8_t RunInstruction() {
-    Machine.CurrentOpcode = FetchByte();
-    if (Machine.HaltState == 2) {  // HALT with interrupts off: the next byte is read twice
+    uint16_t opcode = FetchByte();
+    if (Machine.HaltState == 2) [[unlikely]] {  // HALT with interrupts off: the next byte is read twice
         Machine.HaltState = 0;
         --Machine.Registers.PC;
     }
-    if (Machine.CurrentOpcode == 0xCB) Machine.CurrentOpcode = uint16_t(0x100 + FetchByte());
-    uint8_t cycles = ExecuteOpcode(Machine.CurrentOpcode);
+    if (opcode == 0xCB) opcode = uint16_t(0x100 + FetchByte());
+    Machine.CurrentOpcode = opcode;
+    uint8_t cycles = ExecuteOpcode(opcode);
     // SpeedFactor is 1 or 2: a shift by 0 or 1 divides exactly.
     return uint8_t(cycles >> (Machine.SpeedFactor >> 1));
 }
@@ -137,9 +143,11 @@ inline void StepSerial() {
     }
 }
 
-}  // namespace
-
-PassResult EmulationPass() {
+// One whole pass; inlined into EmulationPass and into the frame loop, which
+// spares the frame loop a call per pass. `MayTrace` false leaves out the test
+// of TraceHook, for a loop that has found it null: nothing a pass runs sets it.
+template <bool MayTrace>
+[[gnu::always_inline]] inline PassResult Pass() {
     if (Machine.Running.load(std::memory_order_relaxed) == 0) return PASS_STOPPED;
     // The window thread's requests (a cartridge load, a state save or load).
     if (Machine.LoadPending.load(std::memory_order_relaxed) | Machine.StateRequest.load(std::memory_order_relaxed))
@@ -147,7 +155,7 @@ PassResult EmulationPass() {
     if (Machine.Paused.load(std::memory_order_relaxed) != 0) return PASS_PAUSED;
 
     DispatchInterrupt();
-    if (TraceHook) [[unlikely]]
+    if (MayTrace && TraceHook) [[unlikely]]
         TraceHook();
     uint8_t cycles = RunInstruction();
     Machine.StepCycles = cycles;
@@ -168,6 +176,98 @@ PassResult EmulationPass() {
     StepTimer();
     StepSerial();
     return PASS_EXECUTED;
+}
+
+// Lowers `most` to `passes` (a negative count means none).
+inline void AtMost(int64_t& most, int64_t passes) {
+    if (passes < most) most = passes < 0 ? 0 : passes;
+}
+
+// While halted with interrupts on and nothing pending, each pass runs HALT
+// again: it reads the HALT byte at PC, takes 4 cycles (2 at double speed) and
+// steps PC back. Such passes differ only in the counters they advance, so the
+// frame loop runs the ones before the next event as one step: up to, not
+// including, the pass that would step DIV, end the VBlank countdown, step
+// TIMA or step the sequencer. Every field ends as those
+// passes leave it. The window thread's flags are tested before the first of
+// them. Returns the passes run, at most `most`; 0 leaves it to a whole pass.
+inline uint64_t RunHaltedPasses(uint64_t most) {
+    if (Machine.HaltState != 1 || !Machine.ImeEnabled || (Machine.MemoryImage[REG_IF] & 0x1F)) return 0;
+    if (Machine.Running.load(std::memory_order_relaxed) == 0 ||
+        (Machine.LoadPending.load(std::memory_order_relaxed) | Machine.StateRequest.load(std::memory_order_relaxed) |
+         Machine.Paused.load(std::memory_order_relaxed)) != 0)
+        return 0;
+    if (Machine.StopRequest | Machine.SerialBits | Machine.EiDelay | Machine.DiDelay) return 0;
+    uint8_t tac = Machine.MemoryImage[REG_TAC];
+    if (!(Machine.MemoryImage[REG_LCDC] & 0x80) || Machine.VBlankDelay > VBLANK_DELAY_IDLE ||
+        ((tac & 0x04) && Machine.TimaCounter > 255))
+        return 0;
+    uint16_t pc = Machine.Registers.PC;
+    const uint8_t* page = Machine.ReadPages[pc >> 8];
+    if (page == nullptr || page[pc & 0xFF] != HALT_OPCODE) return 0;
+
+    int64_t cycles = uint8_t(4 >> (Machine.SpeedFactor >> 1));
+    int64_t n = int64_t(most < uint64_t(INT64_MAX) ? most : uint64_t(INT64_MAX));
+    AtMost(n, (int64_t(Machine.ModeDuration) - 1 - Machine.ModeCycles) / cycles);
+    AtMost(n, (255 - int64_t(Machine.DivCycles)) / cycles);
+    if (Machine.VBlankDelay != VBLANK_DELAY_IDLE) AtMost(n, (int64_t(Machine.VBlankDelay) - 1) / cycles);
+    if (tac & 0x04) AtMost(n, (int64_t(TIMER_PERIODS[tac & 3]) - 1 - Machine.TimerCycles) / cycles);
+    // A running cartridge clock ends a batch before its second would tick.
+    bool clockRuns = Machine.Rtc.Present && !(Machine.Rtc.Running[RTC_DAY_HIGH] & RTC_HALT);
+    if (clockRuns) AtMost(n, (int64_t(RTC_CYCLES_PER_SECOND) - 1 - Machine.Rtc.SecondCycles) / cycles);
+    if (n <= 0) return 0;
+
+    uint32_t total = uint32_t(n * cycles);
+    Machine.CurrentOpcode = HALT_OPCODE;
+    Machine.StepCycles = uint8_t(cycles);
+    // Nothing a halted pass does changes what a column shows, so the columns
+    // are drawn here in the order and at the counts the passes would draw them.
+    if (Machine.TileColumn >= 0)
+        for (int64_t pass = 0; pass < n; ++pass) AdvanceTileColumns(uint8_t(cycles));
+    Machine.ModeCycles = uint16_t(Machine.ModeCycles + total);
+    Machine.DivCycles += total;
+    if (Machine.VBlankDelay != VBLANK_DELAY_IDLE) Machine.VBlankDelay -= int32_t(total);
+    if (tac & 0x04) {
+        Machine.TimerCycles += total;
+        Machine.MemoryImage[REG_TIMA] = uint8_t(Machine.TimaCounter);
+    }
+    if (clockRuns) Machine.Rtc.SecondCycles += total;
+    Machine.Sound.Clock += total;  // the sound unit catches up lazily
+    return uint64_t(n);
+}
+
+template <bool MayTrace>
+PassResult RunPassesToFrameEndWith(uint64_t limit, uint64_t& passes) {
+    uint64_t framesBefore = Machine.FramesCompleted;
+    uint64_t count = passes;
+    while (count < limit) {
+        // A traced run writes a line per pass, so it runs every pass whole.
+        if (!MayTrace) {
+            uint64_t halted = RunHaltedPasses(limit - count);
+            if (halted != 0) {
+                count += halted;
+                continue;
+            }
+        }
+        PassResult result = Pass<MayTrace>();
+        if (result != PASS_EXECUTED) {
+            passes = count;
+            return result;
+        }
+        ++count;
+        if (Machine.FramesCompleted != framesBefore) break;
+    }
+    passes = count;
+    return PASS_EXECUTED;
+}
+
+}  // namespace
+
+PassResult EmulationPass() { return Pass<true>(); }
+
+PassResult RunPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
+    if (TraceHook) return RunPassesToFrameEndWith<true>(limit, passes);
+    return RunPassesToFrameEndWith<false>(limit, passes);
 }
 
 void WakeEmulationThread() {

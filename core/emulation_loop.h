@@ -19,6 +19,12 @@ extern void (*TraceHook)();
 // One pass of the loop, steps 1-20.
 PassResult EmulationPass();
 
+// Runs passes while `passes` is below `limit`, counting each that executes in
+// `passes`, until a pass executes nothing (its result is returned) or a frame
+// completes (FramesCompleted changes). Returns PASS_EXECUTED otherwise. The
+// front door's frame loop, with the pass inlined.
+PassResult RunPassesToFrameEnd(uint64_t limit, uint64_t& passes);
+
 // Tells a paused emulation thread to look at Running, Paused, LoadPending and
 // StateRequest again. The window thread calls it after every change it makes
 // to them.

@@ -2,6 +2,7 @@
 // a frame, serving the window thread's requests, and the end.
 #include "core/machine_door.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -156,18 +157,17 @@ uint64_t RunPasses(uint64_t count) {
 FrameRun RunUntilNextFrame(uint64_t passLimit) {
     uint64_t framesBefore = Machine.FramesCompleted;
     uint64_t passes = 0;
-    for (;;) {
-        if (passes >= passLimit) return {FRAME_LIMIT, passes};
-        PassResult result = EmulationPass();
-        if (result == PASS_STOPPED) return {FRAME_STOPPED, passes};
-        if (result == PASS_PAUSED) return {FRAME_PAUSED, passes};
-        ++passes;
-        if (Machine.FramesCompleted != framesBefore) return {KindOfFrame(), passes};
-        if (passes == QUIET_FRAME_PASSES) {
-            if (Platform.LcdOffFrame) Platform.LcdOffFrame();
-            return {FRAME_QUIET, passes};
-        }
+    // The pass limit and the quiet count end the run alike; at the quiet
+    // count a completed frame still comes first.
+    PassResult result = RunPassesToFrameEnd(std::min(passLimit, QUIET_FRAME_PASSES), passes);
+    if (result == PASS_STOPPED) return {FRAME_STOPPED, passes};
+    if (result == PASS_PAUSED) return {FRAME_PAUSED, passes};
+    if (Machine.FramesCompleted != framesBefore) return {KindOfFrame(), passes};
+    if (passes == QUIET_FRAME_PASSES) {
+        if (Platform.LcdOffFrame) Platform.LcdOffFrame();
+        return {FRAME_QUIET, passes};
     }
+    return {FRAME_LIMIT, passes};
 }
 
 void EndMachine() {

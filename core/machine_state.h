@@ -89,7 +89,8 @@ struct RegisterFile {
 // sequencer, both DMA engines and the joypad lines.
 //
 // What is rebuilt, never saved: the opcode objects and the tile decode table
-// (built at start), the display pixel format (set by the host), the cartridge
+// (built at start), the bus's page tables (rebuilt by RemapMemory from the
+// banks, so a state load ends with a call to it), the display pixel format (set by the host), the cartridge
 // fields (rebuilt by loading the cartridge, which a state names), and the
 // thread flags and paths. The frame and line buffers are rebuilt by drawing;
 // a state carries their bytes all the same, so that one taken in the middle
@@ -178,6 +179,13 @@ struct MachineState {
 
     // --- Instruction objects ---------------------------------------------
     Opcode* OpcodeTable[512] = {};
+
+    // --- The bus's page tables (RemapMemory in memory/address_space.h) ------
+    // For each 256-byte page of the address space, the host bytes that plain
+    // reads or writes of that page reach, or null where an access needs the
+    // bus's full decode (I/O, bank controllers, banked colour memories).
+    const uint8_t* ReadPages[256] = {};
+    uint8_t* WritePages[256] = {};
 
     // --- Tile decoding and the display pixel format ------------------------
     uint8_t TileDecodeTable[65536][16] = {};

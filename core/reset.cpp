@@ -149,4 +149,5 @@ void ResetMachine() {
     WriteDefaultPalettes();
     ChooseMachineKind();
     ResetSound(Machine.Sound, Machine.ColorMode == 1);
+    RemapMemory();  // the banks and the machine kind are new
 }

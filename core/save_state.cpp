@@ -196,8 +196,10 @@ bool LoadStateBytes(const uint8_t* data, size_t size, std::string* why) {
     if (bad) {
         StateStream back = LoadingStream(running.data(), running.size());
         WalkMachine(back);
+        RemapMemory();
         return Refuse(why, std::string("The state is refused: ") + bad + " holds a value out of range.");
     }
+    RemapMemory();  // the bus's page tables follow the state's banks and machine kind
     RebuildPixelValues();
     ResetSoundOutput(Machine.Sound);  // what was queued belongs to the machine left behind
     Machine.CartRamDirty = 1;  // the battery save takes on the state's cartridge RAM

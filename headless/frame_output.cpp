@@ -38,7 +38,10 @@ const PixelFormatChoice* FindPixelFormat(const std::string& name) {
 
 std::string PixelFormatNames() {
     std::string names;
-    for (const PixelFormatChoice& format : PIXEL_FORMATS) names += (names.empty() ? "" : ", ") + std::string(format.Name);
+    for (const PixelFormatChoice& format : PIXEL_FORMATS) {
+        if (!names.empty()) names += ", ";
+        names += format.Name;
+    }
     return names;
 }
 

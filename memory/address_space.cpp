@@ -1,6 +1,8 @@
-// The bus. Decoding is a short fixed chain of range tests in a set order; the
-// order matters, because the echo area, the colour machine's banks and the
-// external RAM overlap in what they would otherwise claim.
+// The bus. The full decode is a short fixed chain of range tests in a set
+// order; the order matters, because the echo area, the colour machine's banks
+// and the external RAM overlap in what they would otherwise claim. The page
+// tables hold the outcome of that decode for the pages where it is plain
+// memory, and RemapMemory keeps them equal to it.
 #include "memory/address_space.h"
 
 #include "core/machine_state.h"
@@ -79,11 +81,73 @@ bool BankControllerWrite(uint16_t address, uint8_t value) {
     }
 }
 
+// The machine kind that decides the banked pages: the colour machine, or a
+// colour cartridge, whose machine becomes the colour one at its next reset.
+bool ColourBanksPossible() {
+    if (Machine.ColorMode == 1) return true;
+    uint8_t colourFlag = Machine.RomImage[0x143];
+    return colourFlag == 0x80 || colourFlag == 0xC0;
+}
+
+// The host bytes of external RAM's 0xA000 for plain reads, or null when the
+// area is not plain RAM (say, a cartridge clock's register is selected in its
+// place): then reads and writes there take the full decode.
+const uint8_t* CartRamReadBase() {
+    if (Machine.Rtc.Selected != 0) return nullptr;
+    if (Machine.RamBankCount == 0) return &Machine.MemoryImage[0xA000];
+    return CartRamByte(0xA000);
+}
+
+template <typename Byte>
+void MapPages(Byte** table, unsigned firstPage, unsigned endPage, Byte* base) {
+    for (unsigned page = firstPage; page < endPage; ++page) table[page] = base + (page - firstPage) * 256;
+}
+
 }  // namespace
 
-uint8_t ReadByte(uint16_t address) {
+// Pages left null: writes to the bank controller (0x0000-0x7FFF), writes to
+// external RAM (they mark it dirty), the I/O page 0xFF00-0xFFFF, and on the
+// colour machine VRAM, 0xD000-0xDFFF and its echo, whose banks VBK and SVBK
+// pick at each access.
+void RemapMemory() {
+    const uint8_t** reads = Machine.ReadPages;
+    uint8_t** writes = Machine.WritePages;
+    for (unsigned page = 0; page < 256; ++page) {
+        reads[page] = nullptr;
+        writes[page] = nullptr;
+    }
+    if (Machine.RomImage == nullptr) return;  // every access takes the no-cartridge path
+    uint8_t* memory = Machine.MemoryImage;
+    bool colour = ColourBanksPossible();
+
+    MapPages(reads, 0x00, 0x40, static_cast<const uint8_t*>(Machine.RomImage));
+    int32_t bankOffset = Machine.CartType == 1 ? 0 : Machine.RomBankOffset;
+    MapPages(reads, 0x40, 0x80, static_cast<const uint8_t*>(Machine.RomImage + 0x4000 + bankOffset));
+    if (!colour) {
+        MapPages(reads, 0x80, 0xA0, static_cast<const uint8_t*>(memory + 0x8000));
+        MapPages(writes, 0x80, 0xA0, memory + 0x8000);
+    }
+    if (const uint8_t* cartRam = CartRamReadBase()) {
+        MapPages(reads, 0xA0, 0xC0, cartRam);
+        // Writes to external RAM mark it dirty; without it the area is the image's own.
+        if (Machine.RamBankCount == 0) MapPages(writes, 0xA0, 0xC0, memory + 0xA000);
+    }
+    // Work RAM, then its echo at 0xE000-0xFDFF.
+    unsigned workEnd = colour ? 0xD0 : 0xE0;
+    MapPages(reads, 0xC0, workEnd, static_cast<const uint8_t*>(memory + 0xC000));
+    MapPages(writes, 0xC0, workEnd, memory + 0xC000);
+    unsigned echoEnd = colour ? 0xF0 : 0xFE;
+    MapPages(reads, 0xE0, echoEnd, static_cast<const uint8_t*>(memory + 0xC000));
+    MapPages(writes, 0xE0, echoEnd, memory + 0xC000);
+    // OAM and the unused bytes after it.
+    reads[0xFE] = memory + 0xFE00;
+    writes[0xFE] = memory + 0xFE00;
+}
+
+uint8_t ReadByteSlow(uint16_t address) {
     const uint8_t* rom = Machine.RomImage;
     if (rom == nullptr) return 0;
+    if (address >= 0xFF80) return Machine.MemoryImage[address];  // high RAM and IE: plain, first
     if (address < 0x8000) {
         if (Machine.CartType == 1 || address < 0x4000) return rom[address];
         return rom[address + Machine.RomBankOffset];
@@ -100,9 +164,16 @@ uint8_t ReadByte(uint16_t address) {
     return Machine.MemoryImage[address];
 }
 
-void WriteByte(uint16_t address, uint8_t value) {
+void WriteByteSlow(uint16_t address, uint8_t value) {
     if (Machine.RomImage == nullptr) return;
-    if (address < 0x8000 && BankControllerWrite(address, value)) return;
+    if (address < 0x8000 && BankControllerWrite(address, value)) {
+        RemapMemory();  // a RAM bank or the mode may have changed what 0xA000 shows
+        return;
+    }
+    if (address >= 0xFF80) {  // high RAM and IE: plain, first
+        Machine.MemoryImage[address] = value;
+        return;
+    }
     if (address >= 0xE000 && address <= 0xFDFF) address -= 0x2000;
     if (Machine.ColorMode == 1) {
         if (address >= 0xD000 && address <= 0xDFFF) {
@@ -138,6 +209,7 @@ void SetRomBank(uint32_t bank) {
     if (Machine.RomBankCount != 0) bank %= Machine.RomBankCount;
     if (bank == 0) bank = 1;
     Machine.RomBankOffset = int32_t(bank * 0x4000 - 0x4000);
+    RemapMemory();
 }
 
 void Mbc1SetBankLow(uint8_t value) {

@@ -13,6 +13,7 @@
 
 #include "core/machine_state.h"
 #include "core/platform.h"
+#include "memory/address_space.h"
 #include "memory/real_time_clock.h"
 
 namespace {
@@ -145,6 +146,7 @@ void LoadCartridgeImage(const uint8_t* data, size_t size) {
     StartRealTimeClock(header[0x147]);
     delete[] Machine.RomImage;
     Machine.RomImage = rom;
+    RemapMemory();
 
     char directory[PATH_CAPACITY];
     if (Platform.GetCurrentDirectory && Platform.GetCurrentDirectory(directory, sizeof directory))
@@ -172,4 +174,5 @@ void LoadCartridge(const char* path) {
 void FreeRomImage() {
     delete[] Machine.RomImage;
     Machine.RomImage = nullptr;
+    RemapMemory();
 }

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Host instructions per loop pass, counted by callgrind: for each cartridge the
+# program runs 400 and 100 frames, and the difference of the two instruction
+# counts over the difference of their passes cancels start-up and exit.
+# Builds the release tree first (build-release/ unless BUILD_DIR is set).
+#
+#   bench/instructions_per_pass.sh            the bench cartridge and the demo
+#   bench/instructions_per_pass.sh ROM...     the given cartridges
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-release}
+jobs=${JOBS:-2}
+long=400
+short=100
+
+command -v valgrind >/dev/null || { echo "valgrind is needed (apt-get install valgrind)" >&2; exit 1; }
+
+# A new tree gets only what the measurement needs; an existing one keeps its options.
+if [ -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+else
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZOLVO_BUILD_APP=OFF -DZOLVO_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" -j"$jobs" --target zolvo-headless zolvo_demo rom_bench_cpu >/dev/null
+
+roms=("$@")
+if [ ${#roms[@]} -eq 0 ]; then
+    roms=("$build/bench/roms/bench_cpu.gb" "$build/demo/zolvo-demo.gbc")
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Prints "<host instructions> <passes>" for a run of $2 frames of cartridge $1.
+measure() {
+    local rom=$1 frames=$2 out=$work/callgrind.out
+    local passes
+    passes=$(valgrind --tool=callgrind --callgrind-out-file="$out" \
+        "$build/headless/zolvo-headless" "$rom" --frames "$frames" --no-save --bench 2>/dev/null |
+        awk '$1 == "instructions" { print $2 }')
+    local ir
+    ir=$(awk '/^summary:/ { print $2 }' "$out")
+    echo "$ir $passes"
+}
+
+for rom in "${roms[@]}"; do
+    read -r irLong passesLong < <(measure "$rom" "$long")
+    read -r irShort passesShort < <(measure "$rom" "$short")
+    awk -v name="$(basename "$rom")" -v il="$irLong" -v is="$irShort" -v pl="$passesLong" -v ps="$passesShort" \
+        'BEGIN { printf "%-20s %7.1f host instructions per pass (%d passes)\n", name, (il - is) / (pl - ps), pl - ps }'
+done

@@ -1,0 +1,107 @@
+// The front door's frame loop runs the passes of a halted machine as one step.
+// Whatever it runs, the machine must end exactly as the same number of single
+// passes leaves it: every field a saved state carries, byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/emulation_loop.h"
+#include "core/machine_door.h"
+#include "core/machine_state.h"
+#include "cpu/opcode.h"
+#include "support/test_support.h"
+#include "video/pixel_format.h"
+
+namespace {
+
+constexpr int FRAMES = 40;
+constexpr int KEY_DOWN_FRAME = 15;  // right held from here to KEY_UP_FRAME
+constexpr int KEY_UP_FRAME = 25;
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Start(const std::vector<uint8_t>& image) {
+    FreshMachine();
+    if (Machine.OpcodeTable[0] == nullptr) BuildOpcodeTable();
+    SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
+    StartMachine();
+    ASSERT_TRUE(LoadCartridgeBytes(image.data(), image.size()));
+}
+
+void PressKeysAtFrame(int frame) {
+    if (frame == KEY_DOWN_FRAME) Machine.JoypadKeys[KEY_RIGHT].store(0);
+    if (frame == KEY_UP_FRAME) Machine.JoypadKeys[KEY_RIGHT].store(1);
+}
+
+// The fields a saved state carries: everything before the opcode table.
+std::vector<uint8_t> SavedFields() {
+    const auto* first = reinterpret_cast<const uint8_t*>(&Machine);
+    const auto* end = reinterpret_cast<const uint8_t*>(&Machine.OpcodeTable);
+    return {first, end};
+}
+
+// Index of the first differing byte, or -1.
+long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) return long(i);
+    return a.size() == b.size() ? -1 : long(std::min(a.size(), b.size()));
+}
+
+// Runs `image` for `frames` frames through the frame loop, then again pass by
+// pass for the same pass counts, and expects every saved field alike.
+void ExpectSameEndByFramesAndByPasses(const std::vector<uint8_t>& image, int frames) {
+    Start(image);
+    std::vector<uint64_t> passesPerFrame;
+    for (int frame = 0; frame < frames; ++frame) {
+        PressKeysAtFrame(frame);
+        passesPerFrame.push_back(RunUntilNextFrame().Passes);
+    }
+    std::vector<uint8_t> byFrames = SavedFields();
+
+    Start(image);
+    for (int frame = 0; frame < frames; ++frame) {
+        PressKeysAtFrame(frame);
+        for (uint64_t i = 0; i < passesPerFrame[size_t(frame)]; ++i) ASSERT_EQ(EmulationPass(), PASS_EXECUTED);
+    }
+    EXPECT_EQ(FirstDifference(byFrames, SavedFields()), -1);
+}
+
+}  // namespace
+
+TEST(FrameLoop, EndsWhereSinglePassesEnd) {
+    const std::string roms = ZOLVO_ROM_DIR;
+    const std::string demo = std::string(ZOLVO_BINARY_DIR) + "/demo";
+    // The demo halts for most of each frame, in both machine kinds; the timing
+    // cartridges halt with the timer, the serial port, double speed and the
+    // LCD switched off and on.
+    const std::string cartridges[] = {
+        demo + "/zolvo-demo.gbc",         demo + "/zolvo-demo-mono.gb",   roms + "/timing_interrupts.gb",
+        roms + "/timing_timer.gb",        roms + "/timing_speed.gb",      roms + "/timing_lcd.gb",
+        roms + "/timing_lcd_off.gb",      roms + "/timing_dma.gb",        roms + "/video_window.gb",
+    };
+    for (const std::string& path : cartridges) {
+        SCOPED_TRACE(path);
+        std::vector<uint8_t> image = ReadFile(path);
+        ASSERT_FALSE(image.empty());
+        ExpectSameEndByFramesAndByPasses(image, FRAMES);
+    }
+}
+
+// A cartridge clock keeps counting through halted passes, and its seconds tick
+// where single passes tick them: the demo (which halts most of each frame) on
+// a cartridge with a clock, run past two of its seconds.
+TEST(FrameLoop, ACartridgeClockTicksWhereSinglePassesTickIt) {
+    std::vector<uint8_t> image = ReadFile(std::string(ZOLVO_BINARY_DIR) + "/demo/zolvo-demo.gbc");
+    ASSERT_GT(image.size(), 0x150u);
+    image[0x147] = 0x10;  // MBC3 with timer, RAM and battery
+    ExpectSameEndByFramesAndByPasses(image, 130);
+    EXPECT_EQ(Machine.Rtc.Present, 1);
+    EXPECT_EQ(Machine.Rtc.Running[0], 2);  // 130 frames of 70224-odd cycles: two seconds
+}

@@ -265,6 +265,7 @@ TEST(RealTimeClock, AStateCarriesTheClock) {
     Load(0x10, 0x02);
     StateStream in = LoadingStream(state.data(), state.size());
     WalkRtcState(in);
+    RemapMemory();  // as a state load does once every unit has walked
     EXPECT_FALSE(in.Failed);
     EXPECT_EQ(in.Position, state.size());
     EXPECT_EQ(ReadByte(0xA000), 40) << "the selected register and its latched value";

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "core/lcd_sequencer.h"
-#include "core/machine_door.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
 #include "core/state_stream.h"
@@ -17,6 +16,7 @@
 #include "video/renderer.h"
 
 void (*TraceHook)() = nullptr;
+void (*HostRequestServer)() = nullptr;
 
 namespace {
 
@@ -151,7 +151,7 @@ template <bool MayTrace>
     if (Machine.Running.load(std::memory_order_relaxed) == 0) return PASS_STOPPED;
     // The window thread's requests (a cartridge load, a state save or load).
     if (Machine.LoadPending.load(std::memory_order_relaxed) | Machine.StateRequest.load(std::memory_order_relaxed))
-        [[unlikely]] ServeHostRequests();
+        [[unlikely]] if (HostRequestServer) HostRequestServer();
     if (Machine.Paused.load(std::memory_order_relaxed) != 0) return PASS_PAUSED;
 
     DispatchInterrupt();
@@ -273,26 +273,6 @@ PassResult RunPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
 void WakeEmulationThread() {
     Machine.WakeCount.fetch_add(1);
     Machine.WakeCount.notify_all();
-}
-
-// A paused machine has nothing to do until the window thread acts, so the
-// thread sleeps until it is woken. The count is read before the flags are
-// tested again: a change made before that read is seen by the test, and one
-// made after it changes the count, so the wait returns at once.
-static void WaitWhilePaused() {
-    uint32_t seen = Machine.WakeCount.load();
-    if (Machine.Running.load() == 0 || Machine.LoadPending.load() != 0 || Machine.StateRequest.load() != 0 ||
-        Machine.Paused.load() == 0)
-        return;
-    Machine.WakeCount.wait(seen);
-}
-
-int EmulationThread(void*) {
-    for (;;) {
-        FrameEnd end = RunUntilNextFrame().End;
-        if (end == FRAME_STOPPED) return 0;
-        if (end == FRAME_PAUSED) WaitWhilePaused();
-    }
 }
 
 void WalkLoopState(StateStream& s) {

@@ -16,6 +16,11 @@ enum PassResult : uint8_t {
 // fetch, when set (the headless runner's trace). Null costs one branch per pass.
 extern void (*TraceHook)();
 
+// Serves the window thread's requests (a cartridge load, a state save or
+// load) at the start of a pass that finds one pending. The front door installs
+// it at program start; while it is null, requests wait.
+extern void (*HostRequestServer)();
+
 // One pass of the loop, steps 1-20.
 PassResult EmulationPass();
 
@@ -29,10 +34,6 @@ PassResult RunPassesToFrameEnd(uint64_t limit, uint64_t& passes);
 // StateRequest again. The window thread calls it after every change it makes
 // to them.
 void WakeEmulationThread();
-
-// The thread's entry: runs frame after frame through the front door
-// (RunUntilNextFrame) while Running is nonzero, and sleeps while paused.
-int EmulationThread(void* unused);
 
 struct StateStream;
 // The loop's own counters for saved states: the instruction in hand, speed,

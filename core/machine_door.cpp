@@ -83,7 +83,14 @@ FrameEnd KindOfFrame() { return Machine.ModeType == 5 ? FRAME_LCD_OFF : FRAME_PR
 
 }  // namespace
 
-void (*CartridgeLoaded)() = ShowCartridgeAndRun;
+
+// The loop and the memory layer call up to the door only through these two
+// hooks, which are in place from program start, whoever drives the machine.
+[[maybe_unused]] const bool DoorHooksInstalled = [] {
+    HostRequestServer = ServeHostRequests;
+    CartridgeLoaded = ShowCartridgeAndRun;
+    return true;
+}();
 
 void StartMachine() {
     // The opcode objects live for the whole program; a host that starts again
@@ -176,4 +183,24 @@ void EndMachine() {
     FreeRomImage();
     FreeOpcodeTable();
     std::memset(Machine.OpcodeTable, 0, sizeof Machine.OpcodeTable);
+}
+
+// A paused machine has nothing to do until the window thread acts, so the
+// thread sleeps until it is woken. The count is read before the flags are
+// tested again: a change made before that read is seen by the test, and one
+// made after it changes the count, so the wait returns at once.
+static void WaitWhilePaused() {
+    uint32_t seen = Machine.WakeCount.load();
+    if (Machine.Running.load() == 0 || Machine.LoadPending.load() != 0 || Machine.StateRequest.load() != 0 ||
+        Machine.Paused.load() == 0)
+        return;
+    Machine.WakeCount.wait(seen);
+}
+
+int EmulationThread(void*) {
+    for (;;) {
+        FrameEnd end = RunUntilNextFrame().End;
+        if (end == FRAME_STOPPED) return 0;
+        if (end == FRAME_PAUSED) WaitWhilePaused();
+    }
 }

@@ -76,6 +76,10 @@ uint64_t RunPasses(uint64_t count);
 // This one definition serves --frames, the benchmark and the desktop pacing.
 FrameRun RunUntilNextFrame(uint64_t passLimit = UINT64_MAX);
 
+// The emulation thread's entry: runs frame after frame while Running is
+// nonzero, and sleeps while paused until the window thread wakes it.
+int EmulationThread(void* unused);
+
 // Program end, after the emulation thread has ended: the battery save is
 // written, the ROM image and the opcode objects are freed.
 void EndMachine();

@@ -104,6 +104,8 @@ bool CheckCartridgeFile(const char* path, std::string* why) {
     return CheckCartridgeImage(header.data(), header.size(), path, why);
 }
 
+void (*CartridgeLoaded)() = nullptr;
+
 void LoadCartridgeImage(const uint8_t* data, size_t size) {
     // The header; bytes past the end of a short file read as 0xFF.
     uint8_t header[HEADER_READ_SIZE];

@@ -25,7 +25,7 @@ void LoadCartridgeImage(const uint8_t* data, size_t size);
 // Frees RomImage (program end).
 void FreeRomImage();
 
-// Called once a load has replaced RomImage. The front door (core/machine_door.h)
-// defines it: it shows the caption and lets the machine run, which this layer
-// leaves to the one above it.
+// Called once a load has replaced RomImage, when set. The front door
+// (core/machine_door.h) sets it at program start: it shows the caption and
+// lets the machine run, which this layer leaves to the one above.
 extern void (*CartridgeLoaded)();

@@ -16,9 +16,8 @@
 #include <vector>
 
 #include "core/emulation_loop.h"
+#include "core/machine_door.h"
 #include "core/machine_state.h"
-#include "core/reset.h"
-#include "cpu/opcode.h"
 #include "memory/battery_save.h"
 #include "support/test_support.h"
 #include "video/pixel_format.h"
@@ -60,11 +59,8 @@ std::vector<NoteStart> RunDemo(const char* file, int frames, const std::vector<K
     fs::remove(rom);
     fs::copy_file(std::string(ZOLVO_BINARY_DIR) + "/demo/" + file, rom);
     FreshMachine();
-    if (Machine.OpcodeTable[0] == nullptr) BuildOpcodeTable();
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
-    BuildTileDecodeTable();
-    ResetMachine();
-    Machine.Paused.store(1);
+    StartMachine();
     StoreSharedPath(Machine.RomPath, rom.c_str());
     Machine.LoadPending.store(1, std::memory_order_release);
     // The first pass loads the cartridge, which leaves NRx4 at its after-boot

@@ -17,33 +17,6 @@
 
 namespace {
 
-struct RunResult {
-    int ExitCode = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs zolvo-headless with `args` (already quoted where needed).
-RunResult RunHeadless(const std::string& args) {
-    std::string errPath = TempDir() + "/stderr.txt";
-    std::string command = std::string("'") + ZOLVO_HEADLESS + "' " + args + " 2>'" + errPath + "'";
-    RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Out.append(buffer, got);
-    int status = pclose(pipe);
-    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.Err = ReadText(errPath);
-    return result;
-}
-
 // Built by appending: GCC 12 warns falsely (-Wrestrict) on "'" + string + "'".
 std::string Rom(const std::string& name) {
     std::string quoted = "'";

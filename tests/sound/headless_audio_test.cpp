@@ -15,31 +15,6 @@
 
 namespace {
 
-struct RunResult {
-    int ExitCode = -1;
-    std::string Out, Err;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-RunResult RunHeadless(const std::string& args) {
-    std::string errPath = TempDir() + "/stderr.txt";
-    std::string command = std::string("'") + ZOLVO_HEADLESS + "' " + args + " 2>'" + errPath + "'";
-    RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Out.append(buffer, got);
-    int status = pclose(pipe);
-    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.Err = ReadFile(errPath);
-    return result;
-}
-
 std::string Quote(const std::string& path) {
     std::string quoted = "'";
     quoted += path;
@@ -74,9 +49,9 @@ TEST(HeadlessAudio, ListeningChangesNoTraceSerialOrPicture) {
         ASSERT_EQ(off.ExitCode, 0) << off.Err;
         ASSERT_EQ(on.ExitCode, 0) << on.Err;
         EXPECT_EQ(on.Out, off.Out);  // the frame hash
-        EXPECT_EQ(ReadFile(dir + "/on.trace"), ReadFile(dir + "/off.trace"));
-        EXPECT_EQ(ReadFile(dir + "/on.serial"), ReadFile(dir + "/off.serial"));
-        EXPECT_FALSE(ReadFile(dir + "/off.trace").empty());
+        EXPECT_EQ(ReadText(dir + "/on.trace"), ReadText(dir + "/off.trace"));
+        EXPECT_EQ(ReadText(dir + "/on.serial"), ReadText(dir + "/off.serial"));
+        EXPECT_FALSE(ReadText(dir + "/off.trace").empty());
     }
 }
 
@@ -95,8 +70,8 @@ TEST(HeadlessAudio, WritesTheWholeRunAsWav) {
         std::string args = rom + " --frames 60 --no-save" + std::string(c.Options) + " --audio ";
         ASSERT_EQ(RunHeadless(args + Quote(dir + "/a.wav")).ExitCode, 0);
         ASSERT_EQ(RunHeadless(args + Quote(dir + "/b.wav")).ExitCode, 0);
-        std::string wav = ReadFile(dir + "/a.wav");
-        EXPECT_EQ(wav, ReadFile(dir + "/b.wav"));
+        std::string wav = ReadText(dir + "/a.wav");
+        EXPECT_EQ(wav, ReadText(dir + "/b.wav"));
         ASSERT_GE(wav.size(), 44u);
         EXPECT_EQ(wav.substr(0, 4), "RIFF");
         EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");

@@ -5,9 +5,9 @@
 #include <complex>
 
 #include "core/emulation_loop.h"
+#include "core/machine_door.h"
+#include "core/machine_door.h"
 #include "core/machine_state.h"
-#include "core/reset.h"
-#include "cpu/opcode.h"
 #include "sound/sound_output.h"
 #include "support/test_support.h"
 #include "video/pixel_format.h"
@@ -16,15 +16,12 @@ namespace sound_tests {
 
 Played PlayScript(const Script& script, int frames, int rate, bool stereo) {
     FreshMachine();
-    if (Machine.OpcodeTable[0] == nullptr) BuildOpcodeTable();
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
-    BuildTileDecodeTable();
-    ResetMachine();
+    StartMachine();
     SetSoundFormat(rate, stereo);
     SetSoundEnabled(true);
     FlushSound(Machine.Sound);
     ResetSoundOutput(Machine.Sound);
-    Machine.Paused.store(1);
     StoreSharedPath(Machine.RomPath, TestRomPath("sound_script").c_str());
     Machine.LoadPending.store(1, std::memory_order_release);
     EmulationPass();  // serves the load and stays paused

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <new>
 
 #include "core/machine_state.h"
@@ -78,3 +82,25 @@ std::string WriteTempFile(const std::string& name, const std::vector<uint8_t>& b
 }
 
 std::string TestRomPath(const std::string& name) { return std::string(ZOLVO_ROM_DIR) + "/" + name + ".gb"; }
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+#ifdef ZOLVO_HEADLESS
+RunResult RunHeadless(const std::string& args) {
+    std::string errPath = TempDir() + "/stderr.txt";
+    std::string command = std::string("'") + ZOLVO_HEADLESS + "' " + args + " 2>'" + errPath + "'";
+    RunResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Out.append(buffer, got);
+    int status = pclose(pipe);
+    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.Err = ReadText(errPath);
+    return result;
+}
+#endif

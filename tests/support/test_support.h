@@ -34,3 +34,17 @@ std::string TempDir();
 
 // Path of an assembled test cartridge, e.g. RomPath("timer").
 std::string TestRomPath(const std::string& name);
+
+// What a run of zolvo-headless left: its exit code, standard output and
+// standard error.
+struct RunResult {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs zolvo-headless with `args` (already quoted where needed).
+RunResult RunHeadless(const std::string& args);
+
+// A whole file's bytes as a string (empty if it cannot be read).
+std::string ReadText(const std::string& path);

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/machine_door.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
 #include "memory/battery_save.h"
 #include "memory/cartridge.h"
+#include "video/pixel_format.h"
 
 namespace {
 
@@ -62,6 +64,10 @@ void CheckThroughAFile(const uint8_t* data, size_t size, bool imageAccepted) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The machine as the program starts it, once: the front door's hooks
+    // (the caption after a load) are in place.
+    static bool started = (SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640), StartMachine(), true);
+    (void)started;
     // No cartridge before each input, so that the header alone decides.
     FreeRomImage();
     Machine.CartType = 0;

@@ -3,8 +3,10 @@
 // machine by that instruction's cycles, in a fixed order the instructions rely on.
 #include "core/emulation_loop.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include "core/deferred_cycles.h"
 #include "core/lcd_sequencer.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
@@ -45,17 +47,19 @@ inline uint8_t FetchByte() { return ReadByte(Machine.Registers.PC++); }
 
 // Fetches, decodes the prefix and executes one instruction; returns its cycles
 // at the current speed.
-inline uint8_t RunInstruction() {
+// `MayBeHalted` false leaves out the test of HALT's second reading, for passes
+// known to start with HaltState 0.
+template <bool MayBeHalted = true>
+inline uint8_t RunInstruction(unsigned speedShift) {
     uint16_t opcode = FetchByte();
-    if (Machine.HaltState == 2) [[unlikely]] {  // HALT with interrupts off: the next byte is read twice
+    if (MayBeHalted && Machine.HaltState == 2) [[unlikely]] {  // HALT with interrupts off: the next byte is read twice
         Machine.HaltState = 0;
         --Machine.Registers.PC;
     }
     if (opcode == 0xCB) opcode = uint16_t(0x100 + FetchByte());
     Machine.CurrentOpcode = opcode;
     uint8_t cycles = ExecuteOpcode(opcode);
-    // SpeedFactor is 1 or 2: a shift by 0 or 1 divides exactly.
-    return uint8_t(cycles >> (Machine.SpeedFactor >> 1));
+    return uint8_t(cycles >> speedShift);
 }
 
 inline void SwitchSpeedOnStop() {
@@ -73,7 +77,7 @@ inline void SwitchSpeedOnStop() {
 }
 
 // At most one background column per pass; the surplus waits for the next passes.
-inline void AdvanceTileColumns(uint8_t cycles) {
+[[gnu::always_inline]] inline void AdvanceTileColumns(uint8_t cycles) {
     if (Machine.TileColumn < 0) return;
     Machine.TileColumnCycles += cycles;
     if (Machine.TileColumnCycles < 8) return;
@@ -143,24 +147,10 @@ inline void StepSerial() {
     }
 }
 
-// One whole pass; inlined into EmulationPass and into the frame loop, which
-// spares the frame loop a call per pass. `MayTrace` false leaves out the test
-// of TraceHook, for a loop that has found it null: nothing a pass runs sets it.
-template <bool MayTrace>
-[[gnu::always_inline]] inline PassResult Pass() {
-    if (Machine.Running.load(std::memory_order_relaxed) == 0) return PASS_STOPPED;
-    // The window thread's requests (a cartridge load, a state save or load).
-    if (Machine.LoadPending.load(std::memory_order_relaxed) | Machine.StateRequest.load(std::memory_order_relaxed))
-        [[unlikely]] if (HostRequestServer) HostRequestServer();
-    if (Machine.Paused.load(std::memory_order_relaxed) != 0) return PASS_PAUSED;
-
-    DispatchInterrupt();
-    if (MayTrace && TraceHook) [[unlikely]]
-        TraceHook();
-    uint8_t cycles = RunInstruction();
-    Machine.StepCycles = cycles;
+// Everything a pass does after its instruction: each clock of the machine
+// advances by the instruction's cycles, in the order the instructions rely on.
+[[gnu::always_inline]] inline void AdvanceClocks(uint8_t cycles) {
     SwitchSpeedOnStop();
-
     AdvanceTileColumns(cycles);
     Machine.ModeCycles = uint16_t(Machine.ModeCycles + cycles);
     AdvanceDivider(cycles);
@@ -175,6 +165,33 @@ template <bool MayTrace>
     if (!(Machine.MemoryImage[REG_LCDC] & 0x80) || Machine.ModeCycles >= Machine.ModeDuration) LcdSequencerPass();
     StepTimer();
     StepSerial();
+}
+
+// The window thread asked for something: to stop, to pause, a load or a state.
+inline bool HostFlagRaised() {
+    return Machine.Running.load(std::memory_order_relaxed) == 0 ||
+           (Machine.LoadPending.load(std::memory_order_relaxed) | Machine.StateRequest.load(std::memory_order_relaxed) |
+            Machine.Paused.load(std::memory_order_relaxed)) != 0;
+}
+
+// One whole pass; inlined into EmulationPass and into the frame loop, which
+// spares the frame loop a call per pass. `MayTrace` false leaves out the test
+// of TraceHook, for a loop that has found it null: nothing a pass runs sets it.
+template <bool MayTrace>
+[[gnu::always_inline]] inline PassResult Pass() {
+    if (Machine.Running.load(std::memory_order_relaxed) == 0) return PASS_STOPPED;
+    // The window thread's requests (a cartridge load, a state save or load).
+    if (Machine.LoadPending.load(std::memory_order_relaxed) | Machine.StateRequest.load(std::memory_order_relaxed))
+        [[unlikely]] if (HostRequestServer) HostRequestServer();
+    if (Machine.Paused.load(std::memory_order_relaxed) != 0) return PASS_PAUSED;
+
+    DispatchInterrupt();
+    if (MayTrace && TraceHook) [[unlikely]]
+        TraceHook();
+    // SpeedFactor is 1 or 2: a shift by 0 or 1 divides exactly.
+    uint8_t cycles = RunInstruction(Machine.SpeedFactor >> 1);
+    Machine.StepCycles = cycles;
+    AdvanceClocks(cycles);
     return PASS_EXECUTED;
 }
 
@@ -236,29 +253,102 @@ inline uint64_t RunHaltedPasses(uint64_t most) {
     return uint64_t(n);
 }
 
-template <bool MayTrace>
-PassResult RunPassesToFrameEndWith(uint64_t limit, uint64_t& passes) {
+// Cycles (the sum of the coming passes' cycles) at which the first of the
+// counters would act: the sequencer's step, DIV, the VBlank countdown, TIMA or
+// the clock's second. 0 when every pass has work of its own: halted, a
+// pending STOP or interrupt delay, the serial shifter, the LCD off, or an
+// event already due.
+uint32_t CyclesToNextEvent() {
+    if (Machine.HaltState | Machine.StopRequest | Machine.SerialBits) return 0;
+    if (Machine.EiDelay | Machine.DiDelay) return 0;
+    if (!(Machine.MemoryImage[REG_LCDC] & 0x80)) return 0;
+    int64_t cycles = int64_t(Machine.ModeDuration) - Machine.ModeCycles;
+    cycles = std::min(cycles, 256 - int64_t(Machine.DivCycles));
+    if (Machine.VBlankDelay != VBLANK_DELAY_IDLE) cycles = std::min(cycles, int64_t(Machine.VBlankDelay));
+    uint8_t tac = Machine.MemoryImage[REG_TAC];
+    if (tac & 0x04) {
+        if (Machine.TimaCounter > 255) return 0;
+        cycles = std::min(cycles, int64_t(TIMER_PERIODS[tac & 3]) - Machine.TimerCycles);
+    }
+    if (Machine.Rtc.Present && !(Machine.Rtc.Running[RTC_DAY_HIGH] & RTC_HALT))
+        cycles = std::min(cycles, int64_t(RTC_CYCLES_PER_SECOND) - Machine.Rtc.SecondCycles);
+    return cycles <= 0 ? 0 : uint32_t(cycles);
+}
+
+// A traced run writes a line per pass, so it runs every pass whole.
+PassResult RunTracedPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
     uint64_t framesBefore = Machine.FramesCompleted;
     uint64_t count = passes;
+    PassResult result = PASS_EXECUTED;
     while (count < limit) {
-        // A traced run writes a line per pass, so it runs every pass whole.
-        if (!MayTrace) {
-            uint64_t halted = RunHaltedPasses(limit - count);
-            if (halted != 0) {
-                count += halted;
-                continue;
-            }
-        }
-        PassResult result = Pass<MayTrace>();
-        if (result != PASS_EXECUTED) {
-            passes = count;
-            return result;
-        }
+        result = Pass<true>();
+        if (result != PASS_EXECUTED) break;
         ++count;
         if (Machine.FramesCompleted != framesBefore) break;
     }
     passes = count;
-    return PASS_EXECUTED;
+    return result;
+}
+
+// Runs whole passes only where a pass has work of its own or a counter is
+// due. In the passes between, the instruction runs and the background
+// columns advance, and the cycles come off CycleBudget; the next whole pass,
+// or whatever needs the counters in the middle of a pass, adds the deferred
+// cycles to them (SettleDeferredCycles). Every field ends as whole passes
+// would leave it.
+PassResult RunUntracedPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
+    uint64_t framesBefore = Machine.FramesCompleted;
+    uint64_t count = passes;
+    PassResult result = PASS_EXECUTED;
+    Machine.EventDistance = Machine.CycleBudget = int32_t(CyclesToNextEvent());
+    while (count < limit) {
+        if (Machine.EventDistance != 0) {
+            // SpeedFactor changes only in a whole pass.
+            const unsigned speedShift = Machine.SpeedFactor >> 1;
+            uint8_t cycles = 0;
+            bool hostFlag = false;
+            for (;;) {
+                if (HostFlagRaised()) [[unlikely]] {
+                    hostFlag = true;
+                    break;
+                }
+                DispatchInterrupt();
+                cycles = RunInstruction<false>(speedShift);
+                Machine.StepCycles = cycles;
+                ++count;
+                Machine.CycleBudget -= cycles;
+                if (Machine.CycleBudget <= 0) [[unlikely]]
+                    break;
+                AdvanceTileColumns(cycles);
+                if (count >= limit) [[unlikely]]
+                    goto leave;
+            }
+            if (hostFlag) {
+                SettleLoopCounters();  // and the window thread's flags are served by a whole pass
+            } else {
+                Machine.CycleBudget += cycles;  // this pass's cycles belong to its own bookkeeping
+                SettleDeferredCycles();
+                AdvanceClocks(cycles);
+                Machine.EventDistance = Machine.CycleBudget = int32_t(CyclesToNextEvent());
+                if (Machine.FramesCompleted != framesBefore) break;
+                continue;
+            }
+        }
+        if (uint64_t halted = RunHaltedPasses(limit - count)) {
+            count += halted;
+        } else {
+            result = Pass<false>();
+            if (result != PASS_EXECUTED) break;
+            ++count;
+        }
+        Machine.EventDistance = Machine.CycleBudget = int32_t(CyclesToNextEvent());
+        if (Machine.FramesCompleted != framesBefore) break;
+    }
+leave:
+    SettleDeferredCycles();
+    Machine.EventDistance = Machine.CycleBudget = 0;
+    passes = count;
+    return result;
 }
 
 }  // namespace
@@ -266,8 +356,8 @@ PassResult RunPassesToFrameEndWith(uint64_t limit, uint64_t& passes) {
 PassResult EmulationPass() { return Pass<true>(); }
 
 PassResult RunPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
-    if (TraceHook) return RunPassesToFrameEndWith<true>(limit, passes);
-    return RunPassesToFrameEndWith<false>(limit, passes);
+    if (TraceHook) return RunTracedPassesToFrameEnd(limit, passes);
+    return RunUntracedPassesToFrameEnd(limit, passes);
 }
 
 void WakeEmulationThread() {

@@ -180,6 +180,15 @@ struct MachineState {
     // --- Instruction objects ---------------------------------------------
     Opcode* OpcodeTable[512] = {};
 
+    // --- The frame loop's deferred counting (core/deferred_cycles.h) --------
+    // The cycles at which the next of the loop's counters acts, counted from
+    // the last time they were brought up to date, and what is left of them:
+    // the passes since then have deferred EventDistance - CycleBudget cycles.
+    // EventDistance 0 has the frame loop run whole passes. Both are 0 outside
+    // the frame loop.
+    int32_t EventDistance = 0;
+    int32_t CycleBudget = 0;
+
     // --- The bus's page tables (RemapMemory in memory/address_space.h) ------
     // For each 256-byte page of the address space, the host bytes that plain
     // reads or writes of that page reach, or null where an access needs the

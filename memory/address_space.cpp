@@ -5,6 +5,7 @@
 // memory, and RemapMemory keeps them equal to it.
 #include "memory/address_space.h"
 
+#include "core/deferred_cycles.h"
 #include "core/machine_state.h"
 #include "core/state_stream.h"
 #include "memory/io_registers.h"
@@ -174,6 +175,9 @@ void WriteByteSlow(uint16_t address, uint8_t value) {
         Machine.MemoryImage[address] = value;
         return;
     }
+    // The I/O registers and a clock register may reach the loop's counters.
+    if (address >= 0xFF00 || (address >= 0xA000 && address <= 0xBFFF && Machine.Rtc.Selected != 0))
+        SettleLoopCounters();
     if (address >= 0xE000 && address <= 0xFDFF) address -= 0x2000;
     if (Machine.ColorMode == 1) {
         if (address >= 0xD000 && address <= 0xDFFF) {

@@ -1,6 +1,8 @@
-// The front door's frame loop runs the passes of a halted machine as one step.
-// Whatever it runs, the machine must end exactly as the same number of single
-// passes leaves it: every field a saved state carries, byte for byte.
+// The front door's frame loop runs the passes of a halted machine as one step,
+// and between the passes where a counter acts it only sums the cycles for
+// them. Whatever it runs, the machine must end each frame exactly as the same
+// number of single passes leaves it: every field a saved state carries, byte
+// for byte.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -55,22 +57,24 @@ long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
 }
 
 // Runs `image` for `frames` frames through the frame loop, then again pass by
-// pass for the same pass counts, and expects every saved field alike.
+// pass for the same pass counts, and expects every saved field alike at the
+// end of each frame.
 void ExpectSameEndByFramesAndByPasses(const std::vector<uint8_t>& image, int frames) {
     Start(image);
     std::vector<uint64_t> passesPerFrame;
+    std::vector<std::vector<uint8_t>> byFrames;
     for (int frame = 0; frame < frames; ++frame) {
         PressKeysAtFrame(frame);
         passesPerFrame.push_back(RunUntilNextFrame().Passes);
+        byFrames.push_back(SavedFields());
     }
-    std::vector<uint8_t> byFrames = SavedFields();
 
     Start(image);
     for (int frame = 0; frame < frames; ++frame) {
         PressKeysAtFrame(frame);
         for (uint64_t i = 0; i < passesPerFrame[size_t(frame)]; ++i) ASSERT_EQ(EmulationPass(), PASS_EXECUTED);
+        ASSERT_EQ(FirstDifference(byFrames[size_t(frame)], SavedFields()), -1) << "frame " << frame;
     }
-    EXPECT_EQ(FirstDifference(byFrames, SavedFields()), -1);
 }
 
 }  // namespace
@@ -80,11 +84,17 @@ TEST(FrameLoop, EndsWhereSinglePassesEnd) {
     const std::string demo = std::string(ZOLVO_BINARY_DIR) + "/demo";
     // The demo halts for most of each frame, in both machine kinds; the timing
     // cartridges halt with the timer, the serial port, double speed and the
-    // LCD switched off and on.
+    // LCD switched off and on; the others write the registers of the picture
+    // (in the middle of lines too), the sound unit and a cartridge clock, and
+    // run without halting.
     const std::string cartridges[] = {
-        demo + "/zolvo-demo.gbc",         demo + "/zolvo-demo-mono.gb",   roms + "/timing_interrupts.gb",
-        roms + "/timing_timer.gb",        roms + "/timing_speed.gb",      roms + "/timing_lcd.gb",
-        roms + "/timing_lcd_off.gb",      roms + "/timing_dma.gb",        roms + "/video_window.gb",
+        demo + "/zolvo-demo.gbc",      demo + "/zolvo-demo-mono.gb",  roms + "/timing_interrupts.gb",
+        roms + "/timing_timer.gb",     roms + "/timing_speed.gb",     roms + "/timing_lcd.gb",
+        roms + "/timing_lcd_off.gb",   roms + "/timing_dma.gb",       roms + "/timing_trace.gb",
+        roms + "/video_window.gb",     roms + "/video_scroll.gb",     roms + "/video_colour.gb",
+        roms + "/video_objects.gb",    roms + "/video_tiles.gb",      roms + "/state_corners.gb",
+        roms + "/sound_script.gb",     roms + "/sound_all_channels.gb", roms + "/rtc_clock.gb",
+        roms + "/lcd_off_forever.gb",  roms + "/battery_boots.gb",
     };
     for (const std::string& path : cartridges) {
         SCOPED_TRACE(path);

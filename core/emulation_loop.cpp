@@ -302,13 +302,18 @@ PassResult RunUntracedPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
     PassResult result = PASS_EXECUTED;
     Machine.EventDistance = Machine.CycleBudget = int32_t(CyclesToNextEvent());
     while (count < limit) {
-        if (Machine.EventDistance != 0) {
+        // The window thread wakes the emulation thread after each change it
+        // makes to its flags: the flags are tested whole here, and the passes
+        // after only look for a new wake, which sends the next pass down the
+        // whole way.
+        uint32_t wakes = Machine.WakeCount.load(std::memory_order_acquire);
+        if (Machine.EventDistance != 0 && !HostFlagRaised()) {
             // SpeedFactor changes only in a whole pass.
             const unsigned speedShift = Machine.SpeedFactor >> 1;
             uint8_t cycles = 0;
             bool hostFlag = false;
             for (;;) {
-                if (HostFlagRaised()) [[unlikely]] {
+                if (Machine.WakeCount.load(std::memory_order_acquire) != wakes) [[unlikely]] {
                     hostFlag = true;
                     break;
                 }

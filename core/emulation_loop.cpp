@@ -290,12 +290,40 @@ PassResult RunTracedPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
     return result;
 }
 
+// How a run of passes between whole passes ended.
+enum class RunEnd : uint8_t {
+    BUDGET_SPENT,  // the last pass reaches a counter's event: it ends with the whole bookkeeping
+    WOKEN,         // the window thread changed its flags: the next pass is a whole one
+    LIMIT,         // the pass limit
+};
+
+// The passes between whole passes: the instruction runs, the background
+// columns advance (only while the line is in pixel transfer, which no such
+// pass starts or ends), and the cycles come off CycleBudget. `cycles` is left
+// with the last pass's cycles.
+template <bool Drawing>
+[[gnu::always_inline]] inline RunEnd RunPassesBetween(uint64_t& count, uint64_t limit, uint32_t wakes,
+                                                      unsigned speedShift, uint8_t& cycles) {
+    for (;;) {
+        if (Machine.WakeCount.load(std::memory_order_acquire) != wakes) [[unlikely]]
+            return RunEnd::WOKEN;
+        DispatchInterrupt();
+        cycles = RunInstruction<false>(speedShift);
+        ++count;
+        Machine.CycleBudget -= cycles;
+        if (Machine.CycleBudget <= 0) [[unlikely]]
+            return RunEnd::BUDGET_SPENT;
+        if (Drawing) AdvanceTileColumns(cycles);
+        if (count >= limit) [[unlikely]]
+            return RunEnd::LIMIT;
+    }
+}
+
 // Runs whole passes only where a pass has work of its own or a counter is
-// due. In the passes between, the instruction runs and the background
-// columns advance, and the cycles come off CycleBudget; the next whole pass,
-// or whatever needs the counters in the middle of a pass, adds the deferred
-// cycles to them (SettleDeferredCycles). Every field ends as whole passes
-// would leave it.
+// due. In the passes between, the cycles come off CycleBudget; the next whole
+// pass, or whatever needs the counters in the middle of a pass, adds the
+// deferred cycles to them (SettleDeferredCycles). Every field ends as whole
+// passes would leave it.
 PassResult RunUntracedPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
     uint64_t framesBefore = Machine.FramesCompleted;
     uint64_t count = passes;
@@ -304,31 +332,18 @@ PassResult RunUntracedPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
     while (count < limit) {
         // The window thread wakes the emulation thread after each change it
         // makes to its flags: the flags are tested whole here, and the passes
-        // after only look for a new wake, which sends the next pass down the
-        // whole way.
+        // between only look for a new wake, which sends the next pass down
+        // the whole way.
         uint32_t wakes = Machine.WakeCount.load(std::memory_order_acquire);
         if (Machine.EventDistance != 0 && !HostFlagRaised()) {
             // SpeedFactor changes only in a whole pass.
             const unsigned speedShift = Machine.SpeedFactor >> 1;
-            uint8_t cycles = 0;
-            bool hostFlag = false;
-            for (;;) {
-                if (Machine.WakeCount.load(std::memory_order_acquire) != wakes) [[unlikely]] {
-                    hostFlag = true;
-                    break;
-                }
-                DispatchInterrupt();
-                cycles = RunInstruction<false>(speedShift);
-                Machine.StepCycles = cycles;
-                ++count;
-                Machine.CycleBudget -= cycles;
-                if (Machine.CycleBudget <= 0) [[unlikely]]
-                    break;
-                AdvanceTileColumns(cycles);
-                if (count >= limit) [[unlikely]]
-                    goto leave;
-            }
-            if (hostFlag) {
+            uint8_t cycles = Machine.StepCycles;
+            RunEnd end = Machine.TileColumn >= 0 ? RunPassesBetween<true>(count, limit, wakes, speedShift, cycles)
+                                                 : RunPassesBetween<false>(count, limit, wakes, speedShift, cycles);
+            Machine.StepCycles = cycles;
+            if (end == RunEnd::LIMIT) break;
+            if (end == RunEnd::WOKEN) {
                 SettleLoopCounters();  // and the window thread's flags are served by a whole pass
             } else {
                 Machine.CycleBudget += cycles;  // this pass's cycles belong to its own bookkeeping
@@ -349,7 +364,6 @@ PassResult RunUntracedPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
         Machine.EventDistance = Machine.CycleBudget = int32_t(CyclesToNextEvent());
         if (Machine.FramesCompleted != framesBefore) break;
     }
-leave:
     SettleDeferredCycles();
     Machine.EventDistance = Machine.CycleBudget = 0;
     passes = count;

@@ -76,9 +76,12 @@ inline void SwitchSpeedOnStop() {
     }
 }
 
-// At most one background column per pass; the surplus waits for the next passes.
+// At most one background column per pass; the surplus waits for the next
+// passes. `Drawing` true skips the test, for passes known to be in a line's
+// pixel transfer.
+template <bool Drawing = false>
 [[gnu::always_inline]] inline void AdvanceTileColumns(uint8_t cycles) {
-    if (Machine.TileColumn < 0) return;
+    if (!Drawing && Machine.TileColumn < 0) return;
     Machine.TileColumnCycles += cycles;
     if (Machine.TileColumnCycles < 8) return;
     RenderTileColumn(Machine.MemoryImage[REG_LY], uint16_t(Machine.TileColumn));
@@ -262,6 +265,7 @@ uint32_t CyclesToNextEvent() {
     if (Machine.HaltState | Machine.StopRequest | Machine.SerialBits) return 0;
     if (Machine.EiDelay | Machine.DiDelay) return 0;
     if (!(Machine.MemoryImage[REG_LCDC] & 0x80)) return 0;
+    if (Machine.SpeedFactor != 1 && Machine.SpeedFactor != 2) return 0;  // the passes between know only these
     int64_t cycles = int64_t(Machine.ModeDuration) - Machine.ModeCycles;
     cycles = std::min(cycles, 256 - int64_t(Machine.DivCycles));
     if (Machine.VBlankDelay != VBLANK_DELAY_IDLE) cycles = std::min(cycles, int64_t(Machine.VBlankDelay));
@@ -301,19 +305,19 @@ enum class RunEnd : uint8_t {
 // columns advance (only while the line is in pixel transfer, which no such
 // pass starts or ends), and the cycles come off CycleBudget. `cycles` is left
 // with the last pass's cycles.
-template <bool Drawing>
+template <bool Drawing, unsigned SpeedShift>
 [[gnu::always_inline]] inline RunEnd RunPassesBetween(uint64_t& count, uint64_t limit, uint32_t wakes,
-                                                      unsigned speedShift, uint8_t& cycles) {
+                                                      uint8_t& cycles) {
     for (;;) {
         if (Machine.WakeCount.load(std::memory_order_acquire) != wakes) [[unlikely]]
             return RunEnd::WOKEN;
         DispatchInterrupt();
-        cycles = RunInstruction<false>(speedShift);
+        cycles = RunInstruction<false>(SpeedShift);
         ++count;
         Machine.CycleBudget -= cycles;
         if (Machine.CycleBudget <= 0) [[unlikely]]
             return RunEnd::BUDGET_SPENT;
-        if (Drawing) AdvanceTileColumns(cycles);
+        if (Drawing) AdvanceTileColumns<true>(cycles);
         if (count >= limit) [[unlikely]]
             return RunEnd::LIMIT;
     }
@@ -336,11 +340,15 @@ PassResult RunUntracedPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
         // the whole way.
         uint32_t wakes = Machine.WakeCount.load(std::memory_order_acquire);
         if (Machine.EventDistance != 0 && !HostFlagRaised()) {
-            // SpeedFactor changes only in a whole pass.
-            const unsigned speedShift = Machine.SpeedFactor >> 1;
+            // The speed changes only in a whole pass.
             uint8_t cycles = Machine.StepCycles;
-            RunEnd end = Machine.TileColumn >= 0 ? RunPassesBetween<true>(count, limit, wakes, speedShift, cycles)
-                                                 : RunPassesBetween<false>(count, limit, wakes, speedShift, cycles);
+            RunEnd end;
+            if (Machine.SpeedFactor == 2)
+                end = Machine.TileColumn >= 0 ? RunPassesBetween<true, 1>(count, limit, wakes, cycles)
+                                              : RunPassesBetween<false, 1>(count, limit, wakes, cycles);
+            else
+                end = Machine.TileColumn >= 0 ? RunPassesBetween<true, 0>(count, limit, wakes, cycles)
+                                              : RunPassesBetween<false, 0>(count, limit, wakes, cycles);
             Machine.StepCycles = cycles;
             if (end == RunEnd::LIMIT) break;
             if (end == RunEnd::WOKEN) {

@@ -258,12 +258,9 @@ inline uint64_t RunHaltedPasses(uint64_t most) {
 
 // Cycles (the sum of the coming passes' cycles) at which the first of the
 // counters would act: the sequencer's step, DIV, the VBlank countdown, TIMA or
-// the clock's second. 0 when every pass has work of its own: halted, a
-// pending STOP or interrupt delay, the serial shifter, the LCD off, or an
-// event already due.
-uint32_t CyclesToNextEvent() {
-    if (Machine.HaltState | Machine.StopRequest | Machine.SerialBits) return 0;
-    if (Machine.EiDelay | Machine.DiDelay) return 0;
+// the clock's second. 0 when every pass has work of its own (the LCD off, an
+// event already due).
+[[gnu::noinline]] uint32_t CyclesToNextCounterEvent() {
     if (!(Machine.MemoryImage[REG_LCDC] & 0x80)) return 0;
     if (Machine.SpeedFactor != 1 && Machine.SpeedFactor != 2) return 0;  // the passes between know only these
     int64_t cycles = int64_t(Machine.ModeDuration) - Machine.ModeCycles;
@@ -277,6 +274,15 @@ uint32_t CyclesToNextEvent() {
     if (Machine.Rtc.Present && !(Machine.Rtc.Running[RTC_DAY_HIGH] & RTC_HALT))
         cycles = std::min(cycles, int64_t(RTC_CYCLES_PER_SECOND) - Machine.Rtc.SecondCycles);
     return cycles <= 0 ? 0 : uint32_t(cycles);
+}
+
+// The same, 0 also when halted, with a STOP or an interrupt delay pending or
+// the serial shifter running. Halted passes, the most common whole ones, are
+// told apart at once.
+[[gnu::always_inline]] inline uint32_t CyclesToNextEvent() {
+    if (Machine.HaltState | Machine.StopRequest | Machine.SerialBits) return 0;
+    if (Machine.EiDelay | Machine.DiDelay) return 0;
+    return CyclesToNextCounterEvent();
 }
 
 // A traced run writes a line per pass, so it runs every pass whole.

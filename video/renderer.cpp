@@ -4,12 +4,12 @@
 // window, objects) is drawn when HBlank starts, and the line is then copied
 // into FrameBuffer in one block.
 //
-// Lines are built in the display's pixel format. The drawing loops are
-// instantiated per pixel size so that the store of each pixel is a fixed
-// sequence of byte writes.
+// Lines are built in the display's pixel format. The drawing code is
+// instantiated per pixel size so that its stores are blocks of fixed size.
 #include "video/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/machine_state.h"
@@ -44,17 +44,8 @@ constexpr uint8_t ATTR_MIRROR_X = 0x20;
 constexpr uint8_t ATTR_MIRROR_Y = 0x40;
 constexpr uint8_t ATTR_BEHIND_BG = 0x80;
 
-// Address of row `row` of a background or window tile, by LCDC bit 4:
-// unsigned from 0x8000, or signed around 0x9000 (tiles 0x80-0xFF at 0x8800).
-uint16_t MapTileRowAddress(uint8_t tile, uint8_t attribute, unsigned row, uint8_t lcdc) {
-    uint16_t base = (lcdc & LCDC_TILES_UNSIGNED) ? uint16_t(0x8000 + tile * 16)
-                                                 : uint16_t(0x9000 + int8_t(tile) * 16);
-    if (attribute & ATTR_MIRROR_Y) row = 7 - row;
-    return uint16_t(base + 2 * row);
-}
-
-// The decoded colour numbers of the tile row at `address`: pixel j (left to
-// right, mirroring already chosen) is at byte 2j of the result.
+// The decoded colour numbers of the object tile row at `address`: pixel j
+// (left to right, mirroring already chosen) is at byte 2j of the result.
 const uint8_t* DecodedRow(uint16_t address, uint8_t attribute) {
     const uint8_t* bank = (attribute & ATTR_BANK1) ? Machine.VramBank1 : Machine.MemoryImage;
     uint8_t low = bank[address];
@@ -62,15 +53,121 @@ const uint8_t* DecodedRow(uint16_t address, uint8_t attribute) {
     return &Machine.TileDecodeTable[high * 256 + low][(attribute & ATTR_MIRROR_X) ? 1 : 0];
 }
 
-// Stores the eight pixels of a decoded row: colour numbers into `colours`
-// (first byte of each pixel's slot) and display values into `pixels`.
-template <int BPP>
-void DrawTileRow(const uint8_t* decoded, const uint32_t* values, uint8_t* pixels, uint8_t* colours) {
-    for (int j = 0; j < 8; ++j) {
-        uint8_t colour = decoded[2 * j];
-        colours[j * BPP] = colour;
-        StorePixel(pixels + j * BPP, values[colour], BPP);
+// Background and window tiles are drawn four pixels at a time. A "quad" is
+// the colour numbers of four neighbouring pixels, two bits each, the leftmost
+// pixel in the lowest bits; tables indexed by a quad hold those four pixels
+// ready to copy, so a tile row is four block copies whatever the pixel size.
+
+// The two quads of a tile row (left quad in the low byte), indexed by the
+// row's two bytes (high << 8 | low); table 1 gives the row mirrored.
+using RowQuadTable = std::array<std::array<uint16_t, 65536>, 2>;
+
+// One byte's bits spread to every other bit: bit k of `byte` to bit
+// 2 (7 - k), or to bit 2k when mirrored.
+constexpr uint16_t SpreadBits(unsigned byte, bool mirrored) {
+    uint16_t spread = 0;
+    for (unsigned k = 0; k < 8; ++k)
+        if ((byte >> k) & 1) spread = uint16_t(spread | 1u << (mirrored ? 2 * k : 2 * (7 - k)));
+    return spread;
+}
+
+// Bit k of both bytes is pixel 7 - k, or pixel k when mirrored; the low byte
+// gives bit 0 of the colour number, the high byte bit 1. The table is too
+// large to compute at compile time; it is filled before main starts.
+RowQuadTable BuildRowQuads() {
+    std::array<std::array<uint16_t, 256>, 2> spread{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        spread[0][byte] = SpreadBits(byte, false);
+        spread[1][byte] = SpreadBits(byte, true);
     }
+    RowQuadTable table{};
+    for (unsigned m = 0; m < 2; ++m)
+        for (unsigned index = 0; index < 65536; ++index)
+            table[m][index] = uint16_t(spread[m][index & 0xFF] | spread[m][index >> 8] << 1);
+    return table;
+}
+
+const RowQuadTable ROW_QUADS = BuildRowQuads();
+
+// Tile data addresses of the 256 tile numbers, unsigned (entries 256-511,
+// LCDC bit 4 set) and signed (entries 0-255).
+constexpr std::array<uint16_t, 512> BuildTileAddresses() {
+    std::array<uint16_t, 512> table{};
+    for (unsigned tile = 0; tile < 256; ++tile) {
+        table[tile] = uint16_t(0x9000 + int8_t(tile) * 16);
+        table[256 + tile] = uint16_t(0x8000 + tile * 16);
+    }
+    return table;
+}
+
+constexpr std::array<uint16_t, 512> TILE_ADDRESSES = BuildTileAddresses();
+
+// A quad's colour numbers as ColourNumberLine holds them: each in the first
+// byte of its pixel's slot, the slot's other bytes zero.
+template <int BPP>
+using QuadBlock = std::array<uint8_t, 4 * BPP>;
+
+template <int BPP>
+constexpr std::array<QuadBlock<BPP>, 256> BuildColourQuads() {
+    std::array<QuadBlock<BPP>, 256> table{};
+    for (unsigned quad = 0; quad < 256; ++quad)
+        for (unsigned j = 0; j < 4; ++j) table[quad][j * BPP] = uint8_t((quad >> (2 * j)) & 3);
+    return table;
+}
+
+template <int BPP>
+constexpr std::array<QuadBlock<BPP>, 256> COLOUR_QUADS = BuildColourQuads<BPP>();
+
+// A quad's display values for each background palette. A palette's block is
+// rebuilt when its four entries of BgPixelValues no longer match the ones it
+// was built from; all zero at the start, which is a match.
+template <int BPP>
+struct PaletteQuadSet {
+    QuadBlock<BPP> Pixels[8][256];
+    uint32_t BuiltFrom[8][4];
+};
+
+template <int BPP>
+PaletteQuadSet<BPP> PaletteQuads;
+
+// Kept out of line: the drawing code stays small and needs few registers.
+template <int BPP>
+[[gnu::noinline, gnu::cold]] void RebuildPaletteQuads(unsigned palette) {
+    const uint32_t* values = &Machine.BgPixelValues[palette * 4];
+    PaletteQuadSet<BPP>& set = PaletteQuads<BPP>;
+    std::memcpy(set.BuiltFrom[palette], values, sizeof set.BuiltFrom[palette]);
+    for (unsigned quad = 0; quad < 256; ++quad)
+        for (unsigned j = 0; j < 4; ++j)
+            StorePixel(set.Pixels[palette][quad].data() + j * BPP, values[(quad >> (2 * j)) & 3], BPP);
+}
+
+template <int BPP>
+const QuadBlock<BPP>* PaletteBlocks(unsigned palette) {
+    PaletteQuadSet<BPP>& set = PaletteQuads<BPP>;
+    if (std::memcmp(set.BuiltFrom[palette], &Machine.BgPixelValues[palette * 4], sizeof set.BuiltFrom[palette]) != 0)
+        [[unlikely]] RebuildPaletteQuads<BPP>(palette);
+    return set.Pixels[palette];
+}
+
+// The two quads of row `row` of a background or window tile.
+inline uint16_t TileRowQuads(uint8_t tile, uint8_t attribute, unsigned row, uint8_t lcdc) {
+    unsigned address = TILE_ADDRESSES[((lcdc & LCDC_TILES_UNSIGNED) << 4) | tile] +
+                       ((2 * row) ^ ((attribute & ATTR_MIRROR_Y) ? 14u : 0u));
+    const uint8_t* bank = (attribute & ATTR_BANK1) ? Machine.VramBank1 : Machine.MemoryImage;
+    unsigned bytes = unsigned(bank[address]) | unsigned(bank[address + 1]) << 8;
+    return ROW_QUADS[(attribute & ATTR_MIRROR_X) ? 1 : 0][bytes];
+}
+
+// Stores the eight pixels of a tile row: display values into `pixels` and
+// colour numbers into `colours`.
+template <int BPP>
+inline void DrawTileRow(uint16_t quads, uint8_t attribute, uint8_t* pixels, uint8_t* colours) {
+    const QuadBlock<BPP>* blocks = PaletteBlocks<BPP>(attribute & ATTR_PALETTE);
+    unsigned left = quads & 0xFF, right = quads >> 8;
+    std::memcpy(pixels, blocks[left].data(), 4 * BPP);
+    std::memcpy(pixels + 4 * BPP, blocks[right].data(), 4 * BPP);
+    std::memcpy(colours, COLOUR_QUADS<BPP>[left].data(), 4 * BPP);
+    std::memcpy(colours + 4 * BPP, COLOUR_QUADS<BPP>[right].data(), 4 * BPP);
 }
 
 template <int BPP>
@@ -78,13 +175,12 @@ void DrawBackgroundColumn(unsigned line, unsigned column) {
     const uint8_t* io = Machine.MemoryImage;
     uint8_t lcdc = io[REG_LCDC];
     unsigned y = (line + io[REG_SCY]) & 0xFF;
-    unsigned mapColumn = ((io[REG_SCX] >> 3) + column) & 31;
-    uint16_t mapAddress = uint16_t(((lcdc & LCDC_BG_MAP_HIGH) ? 0x9C00 : 0x9800) + (y >> 3) * 32 + mapColumn);
+    unsigned mapAddress = 0x9800u + ((lcdc & LCDC_BG_MAP_HIGH) << 7) + ((y & 0xF8) << 2) +
+                          (((io[REG_SCX] >> 3) + column) & 31);
     uint8_t tile = Machine.MemoryImage[mapAddress];
     uint8_t attribute = Machine.VramBank1[mapAddress];
-    const uint8_t* decoded = DecodedRow(MapTileRowAddress(tile, attribute, y & 7, lcdc), attribute);
     size_t at = LINE_MARGIN + column * 8 * BPP;
-    DrawTileRow<BPP>(decoded, &Machine.BgPixelValues[(attribute & ATTR_PALETTE) * 4], Machine.LineBuffer + at,
+    DrawTileRow<BPP>(TileRowQuads(tile, attribute, y & 7, lcdc), attribute, Machine.LineBuffer + at,
                      Machine.ColourNumberLine + at);
 }
 
@@ -98,9 +194,8 @@ void DrawWindow(unsigned line, uint8_t lcdc, unsigned fineScroll) {
         uint16_t mapAddress = uint16_t(rowBase + k);
         uint8_t tile = Machine.MemoryImage[mapAddress];
         uint8_t attribute = Machine.VramBank1[mapAddress];
-        const uint8_t* decoded = DecodedRow(MapTileRowAddress(tile, attribute, windowLine & 7, lcdc), attribute);
         size_t at = size_t(k) * 8 * BPP;
-        DrawTileRow<BPP>(decoded, &Machine.BgPixelValues[(attribute & ATTR_PALETTE) * 4], Machine.WindowLine + at,
+        DrawTileRow<BPP>(TileRowQuads(tile, attribute, windowLine & 7, lcdc), attribute, Machine.WindowLine + at,
                          Machine.WindowColourLine + at);
     }
     // Window pixel 0 lands on screen pixel WX - 7; WX below 7 puts its first
@@ -180,12 +275,13 @@ void CompleteLine(unsigned line) {
 void RenderTileColumn(uint8_t line, uint16_t column) {
     if (line > LAST_LINE || column > LAST_COLUMN) return;
     Machine.CurrentColumn = column;
-    switch (Machine.BytesPerPixel) {
-    case 2: DrawBackgroundColumn<2>(line, column); break;
-    case 3: DrawBackgroundColumn<3>(line, column); break;
-    case 4: DrawBackgroundColumn<4>(line, column); break;
-    default: break;
-    }
+    int bytesPerPixel = Machine.BytesPerPixel;
+    if (bytesPerPixel == 4) [[likely]]
+        DrawBackgroundColumn<4>(line, column);
+    else if (bytesPerPixel == 2)
+        DrawBackgroundColumn<2>(line, column);
+    else if (bytesPerPixel == 3)
+        DrawBackgroundColumn<3>(line, column);
 }
 
 void FinishScanline(uint8_t line) {

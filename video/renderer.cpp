@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "core/machine_state.h"
@@ -118,51 +119,79 @@ constexpr std::array<QuadBlock<BPP>, 256> BuildColourQuads() {
 template <int BPP>
 constexpr std::array<QuadBlock<BPP>, 256> COLOUR_QUADS = BuildColourQuads<BPP>();
 
-// A quad's display values for each background palette. A palette's block is
-// rebuilt when its four entries of BgPixelValues no longer match the ones it
-// was built from; all zero at the start, which is a match.
+// A quad's display values for one background palette. The blocks are
+// rebuilt when the palette's four entries of BgPixelValues no longer match the
+// ones they were built from; all zero at the start, which is a match.
 template <int BPP>
-struct PaletteQuadSet {
-    QuadBlock<BPP> Pixels[8][256];
-    uint32_t BuiltFrom[8][4];
+struct PaletteBlocks {
+    uint32_t BuiltFrom[4];
+    QuadBlock<BPP> Pixels[256];
 };
 
 template <int BPP>
-PaletteQuadSet<BPP> PaletteQuads;
+PaletteBlocks<BPP> PaletteQuads[8];
 
 // Kept out of line: the drawing code stays small and needs few registers.
 template <int BPP>
-[[gnu::noinline, gnu::cold]] void RebuildPaletteQuads(unsigned palette) {
-    const uint32_t* values = &Machine.BgPixelValues[palette * 4];
-    PaletteQuadSet<BPP>& set = PaletteQuads<BPP>;
-    std::memcpy(set.BuiltFrom[palette], values, sizeof set.BuiltFrom[palette]);
+[[gnu::noinline, gnu::cold]] void RebuildPaletteQuads(PaletteBlocks<BPP>& blocks, const uint32_t* values) {
+    std::memcpy(blocks.BuiltFrom, values, sizeof blocks.BuiltFrom);
     for (unsigned quad = 0; quad < 256; ++quad)
         for (unsigned j = 0; j < 4; ++j)
-            StorePixel(set.Pixels[palette][quad].data() + j * BPP, values[(quad >> (2 * j)) & 3], BPP);
+            StorePixel(blocks.Pixels[quad].data() + j * BPP, values[(quad >> (2 * j)) & 3], BPP);
+}
+
+// What a map attribute byte selects, gathered so that drawing a tile reads it
+// with one index: the bank of the tile data, the ROW_QUADS table of its
+// horizontal mirroring, the palette's entries and quad blocks, and the flip of
+// the row offset for vertical mirroring (2 * row becomes 2 * (7 - row)).
+template <int BPP>
+struct alignas(64) AttributePlan {
+    const uint8_t* Bank;
+    const uint16_t* RowQuads;
+    const uint32_t* Values;
+    PaletteBlocks<BPP>* Palette;
+    uint32_t RowFlip;
+};
+
+template <int BPP>
+constexpr std::array<AttributePlan<BPP>, 256> BuildAttributePlans() {
+    std::array<AttributePlan<BPP>, 256> plans{};
+    for (unsigned attribute = 0; attribute < 256; ++attribute) {
+        AttributePlan<BPP>& plan = plans[attribute];
+        plan.Bank = (attribute & ATTR_BANK1) ? Machine.VramBank1 : Machine.MemoryImage;
+        plan.RowQuads = ROW_QUADS[(attribute & ATTR_MIRROR_X) ? 1 : 0].data();
+        plan.Values = &Machine.BgPixelValues[(attribute & ATTR_PALETTE) * 4];
+        plan.Palette = &PaletteQuads<BPP>[attribute & ATTR_PALETTE];
+        plan.RowFlip = (attribute & ATTR_MIRROR_Y) ? 14 : 0;
+    }
+    return plans;
 }
 
 template <int BPP>
-const QuadBlock<BPP>* PaletteBlocks(unsigned palette) {
-    PaletteQuadSet<BPP>& set = PaletteQuads<BPP>;
-    if (std::memcmp(set.BuiltFrom[palette], &Machine.BgPixelValues[palette * 4], sizeof set.BuiltFrom[palette]) != 0)
-        [[unlikely]] RebuildPaletteQuads<BPP>(palette);
-    return set.Pixels[palette];
-}
+constexpr std::array<AttributePlan<BPP>, 256> ATTRIBUTE_PLANS = BuildAttributePlans<BPP>();
 
 // The two quads of row `row` of a background or window tile.
-inline uint16_t TileRowQuads(uint8_t tile, uint8_t attribute, unsigned row, uint8_t lcdc) {
-    unsigned address = TILE_ADDRESSES[((lcdc & LCDC_TILES_UNSIGNED) << 4) | tile] +
-                       ((2 * row) ^ ((attribute & ATTR_MIRROR_Y) ? 14u : 0u));
-    const uint8_t* bank = (attribute & ATTR_BANK1) ? Machine.VramBank1 : Machine.MemoryImage;
-    unsigned bytes = unsigned(bank[address]) | unsigned(bank[address + 1]) << 8;
-    return ROW_QUADS[(attribute & ATTR_MIRROR_X) ? 1 : 0][bytes];
+template <int BPP>
+inline uint16_t TileRowQuads(uint8_t tile, const AttributePlan<BPP>& plan, unsigned row, uint8_t lcdc) {
+    unsigned address = TILE_ADDRESSES[((lcdc & LCDC_TILES_UNSIGNED) << 4) | tile] + ((2 * row) ^ plan.RowFlip);
+    // The row's two bytes as one little-endian word: low byte first.
+    uint16_t bytes;
+    std::memcpy(&bytes, plan.Bank + address, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big) bytes = uint16_t(bytes << 8 | bytes >> 8);
+    return plan.RowQuads[bytes];
 }
 
 // Stores the eight pixels of a tile row: display values into `pixels` and
 // colour numbers into `colours`.
 template <int BPP>
-inline void DrawTileRow(uint16_t quads, uint8_t attribute, uint8_t* pixels, uint8_t* colours) {
-    const QuadBlock<BPP>* blocks = PaletteBlocks<BPP>(attribute & ATTR_PALETTE);
+inline void DrawTileRow(uint8_t tile, uint8_t attribute, unsigned row, uint8_t lcdc, uint8_t* pixels,
+                        uint8_t* colours) {
+    const AttributePlan<BPP>& plan = ATTRIBUTE_PLANS<BPP>[attribute];
+    uint16_t quads = TileRowQuads(tile, plan, row, lcdc);
+    PaletteBlocks<BPP>& palette = *plan.Palette;
+    if (std::memcmp(palette.BuiltFrom, plan.Values, sizeof palette.BuiltFrom) != 0) [[unlikely]]
+        RebuildPaletteQuads(palette, plan.Values);
+    const QuadBlock<BPP>* blocks = palette.Pixels;
     unsigned left = quads & 0xFF, right = quads >> 8;
     std::memcpy(pixels, blocks[left].data(), 4 * BPP);
     std::memcpy(pixels + 4 * BPP, blocks[right].data(), 4 * BPP);
@@ -180,8 +209,7 @@ void DrawBackgroundColumn(unsigned line, unsigned column) {
     uint8_t tile = Machine.MemoryImage[mapAddress];
     uint8_t attribute = Machine.VramBank1[mapAddress];
     size_t at = LINE_MARGIN + column * 8 * BPP;
-    DrawTileRow<BPP>(TileRowQuads(tile, attribute, y & 7, lcdc), attribute, Machine.LineBuffer + at,
-                     Machine.ColourNumberLine + at);
+    DrawTileRow<BPP>(tile, attribute, y & 7, lcdc, Machine.LineBuffer + at, Machine.ColourNumberLine + at);
 }
 
 // The window has no line counter of its own: its row is simply line - WY.
@@ -195,8 +223,7 @@ void DrawWindow(unsigned line, uint8_t lcdc, unsigned fineScroll) {
         uint8_t tile = Machine.MemoryImage[mapAddress];
         uint8_t attribute = Machine.VramBank1[mapAddress];
         size_t at = size_t(k) * 8 * BPP;
-        DrawTileRow<BPP>(TileRowQuads(tile, attribute, windowLine & 7, lcdc), attribute, Machine.WindowLine + at,
-                         Machine.WindowColourLine + at);
+        DrawTileRow<BPP>(tile, attribute, windowLine & 7, lcdc, Machine.WindowLine + at, Machine.WindowColourLine + at);
     }
     // Window pixel 0 lands on screen pixel WX - 7; WX below 7 puts its first
     // pixels into the margin, so the target never starts before byte 72.
@@ -268,6 +295,12 @@ void CompleteLine(unsigned line) {
     CopyLineOut(line, fineScroll, BPP);
 }
 
+// The pixel sizes other than 4 bytes, kept apart from the common one.
+[[gnu::noinline]] void DrawNarrowBackgroundColumn(unsigned line, unsigned column) {
+    if (Machine.BytesPerPixel == 2) DrawBackgroundColumn<2>(line, column);
+    if (Machine.BytesPerPixel == 3) DrawBackgroundColumn<3>(line, column);
+}
+
 }  // namespace
 
 // Lines are drawn for pixels of 2, 3 or 4 bytes; any other display format
@@ -275,13 +308,10 @@ void CompleteLine(unsigned line) {
 void RenderTileColumn(uint8_t line, uint16_t column) {
     if (line > LAST_LINE || column > LAST_COLUMN) return;
     Machine.CurrentColumn = column;
-    int bytesPerPixel = Machine.BytesPerPixel;
-    if (bytesPerPixel == 4) [[likely]]
+    if (Machine.BytesPerPixel == 4) [[likely]]
         DrawBackgroundColumn<4>(line, column);
-    else if (bytesPerPixel == 2)
-        DrawBackgroundColumn<2>(line, column);
-    else if (bytesPerPixel == 3)
-        DrawBackgroundColumn<3>(line, column);
+    else
+        DrawNarrowBackgroundColumn(line, column);
 }
 
 void FinishScanline(uint8_t line) {

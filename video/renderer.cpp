@@ -170,10 +170,15 @@ constexpr std::array<AttributePlan<BPP>, 256> BuildAttributePlans() {
 template <int BPP>
 constexpr std::array<AttributePlan<BPP>, 256> ATTRIBUTE_PLANS = BuildAttributePlans<BPP>();
 
-// The two quads of row `row` of a background or window tile.
+// The entry of TILE_ADDRESSES for `tile` is tileAddressing + tile, where
+// tileAddressing is 256 when LCDC bit 4 is set and 0 otherwise.
+constexpr unsigned TileAddressing(uint8_t lcdc) { return (lcdc & LCDC_TILES_UNSIGNED) << 4; }
+
+// The two quads of a row of a background or window tile; `rowOffset` is
+// twice the row number.
 template <int BPP>
-inline uint16_t TileRowQuads(uint8_t tile, const AttributePlan<BPP>& plan, unsigned row, uint8_t lcdc) {
-    unsigned address = TILE_ADDRESSES[((lcdc & LCDC_TILES_UNSIGNED) << 4) | tile] + ((2 * row) ^ plan.RowFlip);
+inline uint16_t TileRowQuads(uint8_t tile, const AttributePlan<BPP>& plan, unsigned rowOffset, unsigned tileAddressing) {
+    unsigned address = TILE_ADDRESSES[tileAddressing + tile] + (rowOffset ^ plan.RowFlip);
     // The row's two bytes as one little-endian word: low byte first.
     uint16_t bytes;
     std::memcpy(&bytes, plan.Bank + address, sizeof bytes);
@@ -184,10 +189,10 @@ inline uint16_t TileRowQuads(uint8_t tile, const AttributePlan<BPP>& plan, unsig
 // Stores the eight pixels of a tile row: display values into `pixels` and
 // colour numbers into `colours`.
 template <int BPP>
-inline void DrawTileRow(uint8_t tile, uint8_t attribute, unsigned row, uint8_t lcdc, uint8_t* pixels,
-                        uint8_t* colours) {
+inline void DrawTileRow(uint8_t tile, uint8_t attribute, unsigned rowOffset, unsigned tileAddressing,
+                        uint8_t* pixels, uint8_t* colours) {
     const AttributePlan<BPP>& plan = ATTRIBUTE_PLANS<BPP>[attribute];
-    uint16_t quads = TileRowQuads(tile, plan, row, lcdc);
+    uint16_t quads = TileRowQuads(tile, plan, rowOffset, tileAddressing);
     PaletteBlocks<BPP>& palette = *plan.Palette;
     if (std::memcmp(palette.BuiltFrom, plan.Values, sizeof palette.BuiltFrom) != 0) [[unlikely]]
         RebuildPaletteQuads(palette, plan.Values);
@@ -199,17 +204,40 @@ inline void DrawTileRow(uint8_t tile, uint8_t attribute, unsigned row, uint8_t l
     std::memcpy(colours + 4 * BPP, COLOUR_QUADS<BPP>[right].data(), 4 * BPP);
 }
 
+// What a background line needs from LCDC bits 3 and 4 and the map row y
+// (line + SCY): the address of the map row, twice the row within the tile,
+// and the tile addressing. Indexed by (LCDC & 0x18) << 5 | y.
+struct BackgroundRow {
+    uint16_t MapRow;
+    uint16_t RowOffset;
+    uint32_t TileAddressing;
+};
+
+constexpr std::array<BackgroundRow, 1024> BuildBackgroundRows() {
+    std::array<BackgroundRow, 1024> rows{};
+    for (unsigned index = 0; index < 1024; ++index) {
+        unsigned y = index & 0xFF;
+        uint8_t lcdc = uint8_t((index >> 5) & 0x18);
+        rows[index].MapRow = uint16_t(((lcdc & LCDC_BG_MAP_HIGH) ? 0x9C00 : 0x9800) + (y >> 3) * 32);
+        rows[index].RowOffset = uint16_t(2 * (y & 7));
+        rows[index].TileAddressing = TileAddressing(lcdc);
+    }
+    return rows;
+}
+
+constexpr std::array<BackgroundRow, 1024> BACKGROUND_ROWS = BuildBackgroundRows();
+
 template <int BPP>
 void DrawBackgroundColumn(unsigned line, unsigned column) {
     const uint8_t* io = Machine.MemoryImage;
-    uint8_t lcdc = io[REG_LCDC];
     unsigned y = (line + io[REG_SCY]) & 0xFF;
-    unsigned mapAddress = 0x9800u + ((lcdc & LCDC_BG_MAP_HIGH) << 7) + ((y & 0xF8) << 2) +
-                          (((io[REG_SCX] >> 3) + column) & 31);
+    const BackgroundRow& row = BACKGROUND_ROWS[((io[REG_LCDC] & (LCDC_BG_MAP_HIGH | LCDC_TILES_UNSIGNED)) << 5) | y];
+    unsigned mapAddress = row.MapRow + (((io[REG_SCX] >> 3) + column) & 31);
     uint8_t tile = Machine.MemoryImage[mapAddress];
     uint8_t attribute = Machine.VramBank1[mapAddress];
     size_t at = LINE_MARGIN + column * 8 * BPP;
-    DrawTileRow<BPP>(tile, attribute, y & 7, lcdc, Machine.LineBuffer + at, Machine.ColourNumberLine + at);
+    DrawTileRow<BPP>(tile, attribute, row.RowOffset, row.TileAddressing, Machine.LineBuffer + at,
+                     Machine.ColourNumberLine + at);
 }
 
 // The window has no line counter of its own: its row is simply line - WY.
@@ -223,7 +251,8 @@ void DrawWindow(unsigned line, uint8_t lcdc, unsigned fineScroll) {
         uint8_t tile = Machine.MemoryImage[mapAddress];
         uint8_t attribute = Machine.VramBank1[mapAddress];
         size_t at = size_t(k) * 8 * BPP;
-        DrawTileRow<BPP>(tile, attribute, windowLine & 7, lcdc, Machine.WindowLine + at, Machine.WindowColourLine + at);
+        DrawTileRow<BPP>(tile, attribute, 2 * (windowLine & 7), TileAddressing(lcdc), Machine.WindowLine + at,
+                         Machine.WindowColourLine + at);
     }
     // Window pixel 0 lands on screen pixel WX - 7; WX below 7 puts its first
     // pixels into the margin, so the target never starts before byte 72.

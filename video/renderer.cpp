@@ -266,17 +266,17 @@ void DrawWindow(unsigned line, uint8_t lcdc, unsigned fineScroll) {
 
 template <int BPP>
 void DrawObject(const uint8_t* entry, unsigned line, int height, unsigned fineScroll) {
-    uint8_t y = entry[0];
+    // Most entries are not on the line; that test comes first. Y 0 puts the
+    // object 16 lines above line 0, out of reach of every line.
+    int row = int(line) + 16 - int(entry[0]);
+    if (unsigned(row) >= unsigned(height)) return;
     uint8_t x = entry[1];
+    if (x == 0 || x >= 168) return;
     uint8_t tile = entry[2];
     uint8_t attribute = entry[3];
     // The monochrome machine knows only palettes 0 and 1 (bit 4) and bank 0.
     if (Machine.ColorMode != 1) attribute = uint8_t((attribute & 0xF0) | ((attribute & ATTR_MONO_PALETTE) ? 1 : 0));
-    if (x == 0 || y == 0 || x >= 168) return;
     int sx = int(x) - 8;
-    int sy = int(y) - 16;
-    if (sy > int(line) || int(line) - sy >= height) return;
-    int row = int(line) - sy;
     if (attribute & ATTR_MIRROR_Y) row = height - 1 - row;
     unsigned firstTile = height == 16 ? (tile & 0xFE) : tile;
     const uint8_t* decoded = DecodedRow(uint16_t(0x8000 + firstTile * 16 + 2 * row), attribute);

@@ -124,16 +124,15 @@ constexpr std::array<QuadBlock<BPP>, 256> COLOUR_QUADS = BuildColourQuads<BPP>()
 // ones they were built from; all zero at the start, which is a match.
 template <int BPP>
 struct PaletteBlocks {
-    uint32_t BuiltFrom[4];
     QuadBlock<BPP> Pixels[256];
+    uint32_t BuiltFrom[4];
 };
 
 template <int BPP>
 PaletteBlocks<BPP> PaletteQuads[8];
 
-// Kept out of line: the drawing code stays small and needs few registers.
 template <int BPP>
-[[gnu::noinline, gnu::cold]] void RebuildPaletteQuads(PaletteBlocks<BPP>& blocks, const uint32_t* values) {
+void RebuildPaletteQuads(PaletteBlocks<BPP>& blocks, const uint32_t* values) {
     std::memcpy(blocks.BuiltFrom, values, sizeof blocks.BuiltFrom);
     for (unsigned quad = 0; quad < 256; ++quad)
         for (unsigned j = 0; j < 4; ++j)
@@ -177,7 +176,7 @@ constexpr unsigned TileAddressing(uint8_t lcdc) { return (lcdc & LCDC_TILES_UNSI
 // The two quads of a row of a background or window tile; `rowOffset` is
 // twice the row number.
 template <int BPP>
-inline uint16_t TileRowQuads(uint8_t tile, const AttributePlan<BPP>& plan, unsigned rowOffset, unsigned tileAddressing) {
+inline unsigned TileRowQuads(uint8_t tile, const AttributePlan<BPP>& plan, unsigned rowOffset, unsigned tileAddressing) {
     unsigned address = TILE_ADDRESSES[tileAddressing + tile] + (rowOffset ^ plan.RowFlip);
     // The row's two bytes as one little-endian word: low byte first.
     uint16_t bytes;
@@ -186,22 +185,36 @@ inline uint16_t TileRowQuads(uint8_t tile, const AttributePlan<BPP>& plan, unsig
     return plan.RowQuads[bytes];
 }
 
-// Stores the eight pixels of a tile row: display values into `pixels` and
-// colour numbers into `colours`.
+// Stores the eight pixels of a tile row from its quads: display values into
+// `pixels` and colour numbers into `colours`.
+template <int BPP>
+inline void StoreTileRow(unsigned quads, const PaletteBlocks<BPP>& palette, uint8_t* pixels, uint8_t* colours) {
+    unsigned left = quads & 0xFF, right = quads >> 8;
+    std::memcpy(pixels, palette.Pixels[left].data(), 4 * BPP);
+    std::memcpy(pixels + 4 * BPP, palette.Pixels[right].data(), 4 * BPP);
+    std::memcpy(colours, COLOUR_QUADS<BPP>[left].data(), 4 * BPP);
+    std::memcpy(colours + 4 * BPP, COLOUR_QUADS<BPP>[right].data(), 4 * BPP);
+}
+
+// The palette's blocks are out of date: rebuilt, then the row is stored. Out
+// of line, so that the common path makes no call.
+template <int BPP>
+[[gnu::noinline, gnu::cold]] void RebuildAndStoreTileRow(unsigned quads, const AttributePlan<BPP>& plan,
+                                                         uint8_t* pixels, uint8_t* colours) {
+    RebuildPaletteQuads(*plan.Palette, plan.Values);
+    StoreTileRow(quads, *plan.Palette, pixels, colours);
+}
+
 template <int BPP>
 inline void DrawTileRow(uint8_t tile, uint8_t attribute, unsigned rowOffset, unsigned tileAddressing,
                         uint8_t* pixels, uint8_t* colours) {
     const AttributePlan<BPP>& plan = ATTRIBUTE_PLANS<BPP>[attribute];
-    uint16_t quads = TileRowQuads(tile, plan, rowOffset, tileAddressing);
-    PaletteBlocks<BPP>& palette = *plan.Palette;
-    if (std::memcmp(palette.BuiltFrom, plan.Values, sizeof palette.BuiltFrom) != 0) [[unlikely]]
-        RebuildPaletteQuads(palette, plan.Values);
-    const QuadBlock<BPP>* blocks = palette.Pixels;
-    unsigned left = quads & 0xFF, right = quads >> 8;
-    std::memcpy(pixels, blocks[left].data(), 4 * BPP);
-    std::memcpy(pixels + 4 * BPP, blocks[right].data(), 4 * BPP);
-    std::memcpy(colours, COLOUR_QUADS<BPP>[left].data(), 4 * BPP);
-    std::memcpy(colours + 4 * BPP, COLOUR_QUADS<BPP>[right].data(), 4 * BPP);
+    unsigned quads = TileRowQuads(tile, plan, rowOffset, tileAddressing);
+    const PaletteBlocks<BPP>& palette = *plan.Palette;
+    if (std::memcmp(palette.BuiltFrom, plan.Values, sizeof palette.BuiltFrom) == 0) [[likely]]
+        StoreTileRow(quads, palette, pixels, colours);
+    else
+        RebuildAndStoreTileRow(quads, plan, pixels, colours);
 }
 
 // What a background line needs from LCDC bits 3 and 4 and the map row y

@@ -186,35 +186,36 @@ inline unsigned TileRowQuads(uint8_t tile, const AttributePlan<BPP>& plan, unsig
 }
 
 // Stores the eight pixels of a tile row from its quads: display values into
-// `pixels` and colour numbers into `colours`.
+// `pixels` and colour numbers into `colours`, both from byte `at`.
 template <int BPP>
-inline void StoreTileRow(unsigned quads, const PaletteBlocks<BPP>& palette, uint8_t* pixels, uint8_t* colours) {
+inline void StoreTileRow(unsigned quads, const PaletteBlocks<BPP>& palette, uint8_t* pixels, uint8_t* colours,
+                         size_t at) {
     unsigned left = quads & 0xFF, right = quads >> 8;
-    std::memcpy(pixels, palette.Pixels[left].data(), 4 * BPP);
-    std::memcpy(pixels + 4 * BPP, palette.Pixels[right].data(), 4 * BPP);
-    std::memcpy(colours, COLOUR_QUADS<BPP>[left].data(), 4 * BPP);
-    std::memcpy(colours + 4 * BPP, COLOUR_QUADS<BPP>[right].data(), 4 * BPP);
+    std::memcpy(&pixels[at], palette.Pixels[left].data(), 4 * BPP);
+    std::memcpy(&pixels[at + 4 * BPP], palette.Pixels[right].data(), 4 * BPP);
+    std::memcpy(&colours[at], COLOUR_QUADS<BPP>[left].data(), 4 * BPP);
+    std::memcpy(&colours[at + 4 * BPP], COLOUR_QUADS<BPP>[right].data(), 4 * BPP);
 }
 
 // The palette's blocks are out of date: rebuilt, then the row is stored. Out
 // of line, so that the common path makes no call.
 template <int BPP>
 [[gnu::noinline, gnu::cold]] void RebuildAndStoreTileRow(unsigned quads, const AttributePlan<BPP>& plan,
-                                                         uint8_t* pixels, uint8_t* colours) {
+                                                         uint8_t* pixels, uint8_t* colours, size_t at) {
     RebuildPaletteQuads(*plan.Palette, plan.Values);
-    StoreTileRow(quads, *plan.Palette, pixels, colours);
+    StoreTileRow(quads, *plan.Palette, pixels, colours, at);
 }
 
 template <int BPP>
 inline void DrawTileRow(uint8_t tile, uint8_t attribute, unsigned rowOffset, unsigned tileAddressing,
-                        uint8_t* pixels, uint8_t* colours) {
+                        uint8_t* pixels, uint8_t* colours, size_t at) {
     const AttributePlan<BPP>& plan = ATTRIBUTE_PLANS<BPP>[attribute];
     unsigned quads = TileRowQuads(tile, plan, rowOffset, tileAddressing);
     const PaletteBlocks<BPP>& palette = *plan.Palette;
     if (std::memcmp(palette.BuiltFrom, plan.Values, sizeof palette.BuiltFrom) == 0) [[likely]]
-        StoreTileRow(quads, palette, pixels, colours);
+        StoreTileRow(quads, palette, pixels, colours, at);
     else
-        RebuildAndStoreTileRow(quads, plan, pixels, colours);
+        RebuildAndStoreTileRow(quads, plan, pixels, colours, at);
 }
 
 // What a background line needs from LCDC bits 3 and 4 and the map row y
@@ -249,8 +250,8 @@ void DrawBackgroundColumn(unsigned line, unsigned column) {
     uint8_t tile = Machine.MemoryImage[mapAddress];
     uint8_t attribute = Machine.VramBank1[mapAddress];
     size_t at = LINE_MARGIN + column * 8 * BPP;
-    DrawTileRow<BPP>(tile, attribute, row.RowOffset, row.TileAddressing, Machine.LineBuffer + at,
-                     Machine.ColourNumberLine + at);
+    DrawTileRow<BPP>(tile, attribute, row.RowOffset, row.TileAddressing, Machine.LineBuffer, Machine.ColourNumberLine,
+                     at);
 }
 
 // The window has no line counter of its own: its row is simply line - WY.
@@ -264,8 +265,8 @@ void DrawWindow(unsigned line, uint8_t lcdc, unsigned fineScroll) {
         uint8_t tile = Machine.MemoryImage[mapAddress];
         uint8_t attribute = Machine.VramBank1[mapAddress];
         size_t at = size_t(k) * 8 * BPP;
-        DrawTileRow<BPP>(tile, attribute, 2 * (windowLine & 7), TileAddressing(lcdc), Machine.WindowLine + at,
-                         Machine.WindowColourLine + at);
+        DrawTileRow<BPP>(tile, attribute, 2 * (windowLine & 7), TileAddressing(lcdc), Machine.WindowLine,
+                         Machine.WindowColourLine, at);
     }
     // Window pixel 0 lands on screen pixel WX - 7; WX below 7 puts its first
     // pixels into the margin, so the target never starts before byte 72.

@@ -149,7 +149,7 @@ struct alignas(64) AttributePlan {
     const uint16_t* RowQuads;
     const uint32_t* Values;
     PaletteBlocks<BPP>* Palette;
-    uint32_t RowFlip;
+    size_t RowFlip;
 };
 
 template <int BPP>
@@ -176,8 +176,8 @@ constexpr unsigned TileAddressing(uint8_t lcdc) { return (lcdc & LCDC_TILES_UNSI
 // The two quads of a row of a background or window tile; `rowOffset` is
 // twice the row number.
 template <int BPP>
-inline unsigned TileRowQuads(uint8_t tile, const AttributePlan<BPP>& plan, unsigned rowOffset, unsigned tileAddressing) {
-    unsigned address = TILE_ADDRESSES[tileAddressing + tile] + (rowOffset ^ plan.RowFlip);
+inline unsigned TileRowQuads(uint8_t tile, const AttributePlan<BPP>& plan, size_t rowOffset, unsigned tileAddressing) {
+    size_t address = TILE_ADDRESSES[tileAddressing + tile] + (rowOffset ^ plan.RowFlip);
     // The row's two bytes as one little-endian word: low byte first.
     uint16_t bytes;
     std::memcpy(&bytes, plan.Bank + address, sizeof bytes);
@@ -207,7 +207,7 @@ template <int BPP>
 }
 
 template <int BPP>
-inline void DrawTileRow(uint8_t tile, uint8_t attribute, unsigned rowOffset, unsigned tileAddressing,
+inline void DrawTileRow(uint8_t tile, uint8_t attribute, size_t rowOffset, unsigned tileAddressing,
                         uint8_t* pixels, uint8_t* colours, size_t at) {
     const AttributePlan<BPP>& plan = ATTRIBUTE_PLANS<BPP>[attribute];
     unsigned quads = TileRowQuads(tile, plan, rowOffset, tileAddressing);

@@ -104,7 +104,10 @@ constexpr std::array<uint16_t, 512> BuildTileAddresses() {
 constexpr std::array<uint16_t, 512> TILE_ADDRESSES = BuildTileAddresses();
 
 // A quad's colour numbers as ColourNumberLine holds them: each in the first
-// byte of its pixel's slot, the slot's other bytes zero.
+// byte of its pixel's slot, the slot's other bytes zero. Nothing writes those
+// other bytes of ColourNumberLine or WindowColourLine (the window copy moves
+// whole slots), so they stay zero and storing whole slots changes nothing
+// beyond the first bytes.
 template <int BPP>
 using QuadBlock = std::array<uint8_t, 4 * BPP>;
 
@@ -143,6 +146,7 @@ void RebuildPaletteQuads(PaletteBlocks<BPP>& blocks, const uint32_t* values) {
 // with one index: the bank of the tile data, the ROW_QUADS table of its
 // horizontal mirroring, the palette's entries and quad blocks, and the flip of
 // the row offset for vertical mirroring (2 * row becomes 2 * (7 - row)).
+// Aligned to 64 bytes so that indexing the plans is a shift.
 template <int BPP>
 struct alignas(64) AttributePlan {
     const uint8_t* Bank;

@@ -4,12 +4,13 @@
 // window, objects) is drawn when HBlank starts, and the line is then copied
 // into FrameBuffer in one block.
 //
-// Lines are built in the display's pixel format. The drawing loops are
-// instantiated per pixel size so that the store of each pixel is a fixed
-// sequence of byte writes.
+// Lines are built in the display's pixel format. The drawing code is
+// instantiated per pixel size so that its stores are blocks of fixed size.
 #include "video/renderer.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "core/machine_state.h"
@@ -44,17 +45,8 @@ constexpr uint8_t ATTR_MIRROR_X = 0x20;
 constexpr uint8_t ATTR_MIRROR_Y = 0x40;
 constexpr uint8_t ATTR_BEHIND_BG = 0x80;
 
-// Address of row `row` of a background or window tile, by LCDC bit 4:
-// unsigned from 0x8000, or signed around 0x9000 (tiles 0x80-0xFF at 0x8800).
-uint16_t MapTileRowAddress(uint8_t tile, uint8_t attribute, unsigned row, uint8_t lcdc) {
-    uint16_t base = (lcdc & LCDC_TILES_UNSIGNED) ? uint16_t(0x8000 + tile * 16)
-                                                 : uint16_t(0x9000 + int8_t(tile) * 16);
-    if (attribute & ATTR_MIRROR_Y) row = 7 - row;
-    return uint16_t(base + 2 * row);
-}
-
-// The decoded colour numbers of the tile row at `address`: pixel j (left to
-// right, mirroring already chosen) is at byte 2j of the result.
+// The decoded colour numbers of the object tile row at `address`: pixel j
+// (left to right, mirroring already chosen) is at byte 2j of the result.
 const uint8_t* DecodedRow(uint16_t address, uint8_t attribute) {
     const uint8_t* bank = (attribute & ATTR_BANK1) ? Machine.VramBank1 : Machine.MemoryImage;
     uint8_t low = bank[address];
@@ -62,30 +54,208 @@ const uint8_t* DecodedRow(uint16_t address, uint8_t attribute) {
     return &Machine.TileDecodeTable[high * 256 + low][(attribute & ATTR_MIRROR_X) ? 1 : 0];
 }
 
-// Stores the eight pixels of a decoded row: colour numbers into `colours`
-// (first byte of each pixel's slot) and display values into `pixels`.
-template <int BPP>
-void DrawTileRow(const uint8_t* decoded, const uint32_t* values, uint8_t* pixels, uint8_t* colours) {
-    for (int j = 0; j < 8; ++j) {
-        uint8_t colour = decoded[2 * j];
-        colours[j * BPP] = colour;
-        StorePixel(pixels + j * BPP, values[colour], BPP);
-    }
+// Background and window tiles are drawn four pixels at a time. A "quad" is
+// the colour numbers of four neighbouring pixels, two bits each, the leftmost
+// pixel in the lowest bits; tables indexed by a quad hold those four pixels
+// ready to copy, so a tile row is four block copies whatever the pixel size.
+
+// The two quads of a tile row (left quad in the low byte), indexed by the
+// row's two bytes (high << 8 | low); table 1 gives the row mirrored.
+using RowQuadTable = std::array<std::array<uint16_t, 65536>, 2>;
+
+// One byte's bits spread to every other bit: bit k of `byte` to bit
+// 2 (7 - k), or to bit 2k when mirrored.
+constexpr uint16_t SpreadBits(unsigned byte, bool mirrored) {
+    uint16_t spread = 0;
+    for (unsigned k = 0; k < 8; ++k)
+        if ((byte >> k) & 1) spread = uint16_t(spread | 1u << (mirrored ? 2 * k : 2 * (7 - k)));
+    return spread;
 }
+
+// Bit k of both bytes is pixel 7 - k, or pixel k when mirrored; the low byte
+// gives bit 0 of the colour number, the high byte bit 1. The table is too
+// large to compute at compile time; it is filled before main starts.
+RowQuadTable BuildRowQuads() {
+    std::array<std::array<uint16_t, 256>, 2> spread{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        spread[0][byte] = SpreadBits(byte, false);
+        spread[1][byte] = SpreadBits(byte, true);
+    }
+    RowQuadTable table{};
+    for (unsigned m = 0; m < 2; ++m)
+        for (unsigned index = 0; index < 65536; ++index)
+            table[m][index] = uint16_t(spread[m][index & 0xFF] | spread[m][index >> 8] << 1);
+    return table;
+}
+
+const RowQuadTable ROW_QUADS = BuildRowQuads();
+
+// Tile data addresses of the 256 tile numbers, unsigned (entries 256-511,
+// LCDC bit 4 set) and signed (entries 0-255).
+constexpr std::array<uint16_t, 512> BuildTileAddresses() {
+    std::array<uint16_t, 512> table{};
+    for (unsigned tile = 0; tile < 256; ++tile) {
+        table[tile] = uint16_t(0x9000 + int8_t(tile) * 16);
+        table[256 + tile] = uint16_t(0x8000 + tile * 16);
+    }
+    return table;
+}
+
+constexpr std::array<uint16_t, 512> TILE_ADDRESSES = BuildTileAddresses();
+
+// A quad's colour numbers as ColourNumberLine holds them: each in the first
+// byte of its pixel's slot, the slot's other bytes zero. Nothing writes those
+// other bytes of ColourNumberLine or WindowColourLine (the window copy moves
+// whole slots), so they stay zero and storing whole slots changes nothing
+// beyond the first bytes.
+template <int BPP>
+using QuadBlock = std::array<uint8_t, 4 * BPP>;
+
+template <int BPP>
+constexpr std::array<QuadBlock<BPP>, 256> BuildColourQuads() {
+    std::array<QuadBlock<BPP>, 256> table{};
+    for (unsigned quad = 0; quad < 256; ++quad)
+        for (unsigned j = 0; j < 4; ++j) table[quad][j * BPP] = uint8_t((quad >> (2 * j)) & 3);
+    return table;
+}
+
+template <int BPP>
+constexpr std::array<QuadBlock<BPP>, 256> COLOUR_QUADS = BuildColourQuads<BPP>();
+
+// A quad's display values for one background palette. The blocks are
+// rebuilt when the palette's four entries of BgPixelValues no longer match the
+// ones they were built from; all zero at the start, which is a match.
+template <int BPP>
+struct PaletteBlocks {
+    QuadBlock<BPP> Pixels[256];
+    uint32_t BuiltFrom[4];
+};
+
+template <int BPP>
+PaletteBlocks<BPP> PaletteQuads[8];
+
+template <int BPP>
+void RebuildPaletteQuads(PaletteBlocks<BPP>& blocks, const uint32_t* values) {
+    std::memcpy(blocks.BuiltFrom, values, sizeof blocks.BuiltFrom);
+    for (unsigned quad = 0; quad < 256; ++quad)
+        for (unsigned j = 0; j < 4; ++j)
+            StorePixel(blocks.Pixels[quad].data() + j * BPP, values[(quad >> (2 * j)) & 3], BPP);
+}
+
+// What a map attribute byte selects, gathered so that drawing a tile reads it
+// with one index: the bank of the tile data, the ROW_QUADS table of its
+// horizontal mirroring, the palette's entries and quad blocks, and the flip of
+// the row offset for vertical mirroring (2 * row becomes 2 * (7 - row)).
+// Aligned to 64 bytes so that indexing the plans is a shift.
+template <int BPP>
+struct alignas(64) AttributePlan {
+    const uint8_t* Bank;
+    const uint16_t* RowQuads;
+    const uint32_t* Values;
+    PaletteBlocks<BPP>* Palette;
+    size_t RowFlip;
+};
+
+template <int BPP>
+constexpr std::array<AttributePlan<BPP>, 256> BuildAttributePlans() {
+    std::array<AttributePlan<BPP>, 256> plans{};
+    for (unsigned attribute = 0; attribute < 256; ++attribute) {
+        AttributePlan<BPP>& plan = plans[attribute];
+        plan.Bank = (attribute & ATTR_BANK1) ? Machine.VramBank1 : Machine.MemoryImage;
+        plan.RowQuads = ROW_QUADS[(attribute & ATTR_MIRROR_X) ? 1 : 0].data();
+        plan.Values = &Machine.BgPixelValues[(attribute & ATTR_PALETTE) * 4];
+        plan.Palette = &PaletteQuads<BPP>[attribute & ATTR_PALETTE];
+        plan.RowFlip = (attribute & ATTR_MIRROR_Y) ? 14 : 0;
+    }
+    return plans;
+}
+
+template <int BPP>
+constexpr std::array<AttributePlan<BPP>, 256> ATTRIBUTE_PLANS = BuildAttributePlans<BPP>();
+
+// The entry of TILE_ADDRESSES for `tile` is tileAddressing + tile, where
+// tileAddressing is 256 when LCDC bit 4 is set and 0 otherwise.
+constexpr unsigned TileAddressing(uint8_t lcdc) { return (lcdc & LCDC_TILES_UNSIGNED) << 4; }
+
+// The two quads of a row of a background or window tile; `rowOffset` is
+// twice the row number.
+template <int BPP>
+inline unsigned TileRowQuads(uint8_t tile, const AttributePlan<BPP>& plan, size_t rowOffset, unsigned tileAddressing) {
+    size_t address = TILE_ADDRESSES[tileAddressing + tile] + (rowOffset ^ plan.RowFlip);
+    // The row's two bytes as one little-endian word: low byte first.
+    uint16_t bytes;
+    std::memcpy(&bytes, plan.Bank + address, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big) bytes = uint16_t(bytes << 8 | bytes >> 8);
+    return plan.RowQuads[bytes];
+}
+
+// Stores the eight pixels of a tile row from its quads: display values into
+// `pixels` and colour numbers into `colours`, both from byte `at`.
+template <int BPP>
+inline void StoreTileRow(unsigned quads, const PaletteBlocks<BPP>& palette, uint8_t* pixels, uint8_t* colours,
+                         size_t at) {
+    unsigned left = quads & 0xFF, right = quads >> 8;
+    std::memcpy(&pixels[at], palette.Pixels[left].data(), 4 * BPP);
+    std::memcpy(&pixels[at + 4 * BPP], palette.Pixels[right].data(), 4 * BPP);
+    std::memcpy(&colours[at], COLOUR_QUADS<BPP>[left].data(), 4 * BPP);
+    std::memcpy(&colours[at + 4 * BPP], COLOUR_QUADS<BPP>[right].data(), 4 * BPP);
+}
+
+// The palette's blocks are out of date: rebuilt, then the row is stored. Out
+// of line, so that the common path makes no call.
+template <int BPP>
+[[gnu::noinline, gnu::cold]] void RebuildAndStoreTileRow(unsigned quads, const AttributePlan<BPP>& plan,
+                                                         uint8_t* pixels, uint8_t* colours, size_t at) {
+    RebuildPaletteQuads(*plan.Palette, plan.Values);
+    StoreTileRow(quads, *plan.Palette, pixels, colours, at);
+}
+
+template <int BPP>
+inline void DrawTileRow(uint8_t tile, uint8_t attribute, size_t rowOffset, unsigned tileAddressing,
+                        uint8_t* pixels, uint8_t* colours, size_t at) {
+    const AttributePlan<BPP>& plan = ATTRIBUTE_PLANS<BPP>[attribute];
+    unsigned quads = TileRowQuads(tile, plan, rowOffset, tileAddressing);
+    const PaletteBlocks<BPP>& palette = *plan.Palette;
+    if (std::memcmp(palette.BuiltFrom, plan.Values, sizeof palette.BuiltFrom) == 0) [[likely]]
+        StoreTileRow(quads, palette, pixels, colours, at);
+    else
+        RebuildAndStoreTileRow(quads, plan, pixels, colours, at);
+}
+
+// What a background line needs from LCDC bits 3 and 4 and the map row y
+// (line + SCY): the address of the map row, twice the row within the tile,
+// and the tile addressing. Indexed by (LCDC & 0x18) << 5 | y.
+struct BackgroundRow {
+    uint16_t MapRow;
+    uint16_t RowOffset;
+    uint32_t TileAddressing;
+};
+
+constexpr std::array<BackgroundRow, 1024> BuildBackgroundRows() {
+    std::array<BackgroundRow, 1024> rows{};
+    for (unsigned index = 0; index < 1024; ++index) {
+        unsigned y = index & 0xFF;
+        uint8_t lcdc = uint8_t((index >> 5) & 0x18);
+        rows[index].MapRow = uint16_t(((lcdc & LCDC_BG_MAP_HIGH) ? 0x9C00 : 0x9800) + (y >> 3) * 32);
+        rows[index].RowOffset = uint16_t(2 * (y & 7));
+        rows[index].TileAddressing = TileAddressing(lcdc);
+    }
+    return rows;
+}
+
+constexpr std::array<BackgroundRow, 1024> BACKGROUND_ROWS = BuildBackgroundRows();
 
 template <int BPP>
 void DrawBackgroundColumn(unsigned line, unsigned column) {
     const uint8_t* io = Machine.MemoryImage;
-    uint8_t lcdc = io[REG_LCDC];
     unsigned y = (line + io[REG_SCY]) & 0xFF;
-    unsigned mapColumn = ((io[REG_SCX] >> 3) + column) & 31;
-    uint16_t mapAddress = uint16_t(((lcdc & LCDC_BG_MAP_HIGH) ? 0x9C00 : 0x9800) + (y >> 3) * 32 + mapColumn);
+    const BackgroundRow& row = BACKGROUND_ROWS[((io[REG_LCDC] & (LCDC_BG_MAP_HIGH | LCDC_TILES_UNSIGNED)) << 5) | y];
+    unsigned mapAddress = row.MapRow + (((io[REG_SCX] >> 3) + column) & 31);
     uint8_t tile = Machine.MemoryImage[mapAddress];
     uint8_t attribute = Machine.VramBank1[mapAddress];
-    const uint8_t* decoded = DecodedRow(MapTileRowAddress(tile, attribute, y & 7, lcdc), attribute);
     size_t at = LINE_MARGIN + column * 8 * BPP;
-    DrawTileRow<BPP>(decoded, &Machine.BgPixelValues[(attribute & ATTR_PALETTE) * 4], Machine.LineBuffer + at,
-                     Machine.ColourNumberLine + at);
+    DrawTileRow<BPP>(tile, attribute, row.RowOffset, row.TileAddressing, Machine.LineBuffer, Machine.ColourNumberLine,
+                     at);
 }
 
 // The window has no line counter of its own: its row is simply line - WY.
@@ -98,10 +268,9 @@ void DrawWindow(unsigned line, uint8_t lcdc, unsigned fineScroll) {
         uint16_t mapAddress = uint16_t(rowBase + k);
         uint8_t tile = Machine.MemoryImage[mapAddress];
         uint8_t attribute = Machine.VramBank1[mapAddress];
-        const uint8_t* decoded = DecodedRow(MapTileRowAddress(tile, attribute, windowLine & 7, lcdc), attribute);
         size_t at = size_t(k) * 8 * BPP;
-        DrawTileRow<BPP>(decoded, &Machine.BgPixelValues[(attribute & ATTR_PALETTE) * 4], Machine.WindowLine + at,
-                         Machine.WindowColourLine + at);
+        DrawTileRow<BPP>(tile, attribute, 2 * (windowLine & 7), TileAddressing(lcdc), Machine.WindowLine,
+                         Machine.WindowColourLine, at);
     }
     // Window pixel 0 lands on screen pixel WX - 7; WX below 7 puts its first
     // pixels into the margin, so the target never starts before byte 72.
@@ -115,17 +284,17 @@ void DrawWindow(unsigned line, uint8_t lcdc, unsigned fineScroll) {
 
 template <int BPP>
 void DrawObject(const uint8_t* entry, unsigned line, int height, unsigned fineScroll) {
-    uint8_t y = entry[0];
+    // Most entries are not on the line; that test comes first. Y 0 puts the
+    // object 16 lines above line 0, out of reach of every line.
+    int row = int(line) + 16 - int(entry[0]);
+    if (unsigned(row) >= unsigned(height)) return;
     uint8_t x = entry[1];
+    if (x == 0 || x >= 168) return;
     uint8_t tile = entry[2];
     uint8_t attribute = entry[3];
     // The monochrome machine knows only palettes 0 and 1 (bit 4) and bank 0.
     if (Machine.ColorMode != 1) attribute = uint8_t((attribute & 0xF0) | ((attribute & ATTR_MONO_PALETTE) ? 1 : 0));
-    if (x == 0 || y == 0 || x >= 168) return;
     int sx = int(x) - 8;
-    int sy = int(y) - 16;
-    if (sy > int(line) || int(line) - sy >= height) return;
-    int row = int(line) - sy;
     if (attribute & ATTR_MIRROR_Y) row = height - 1 - row;
     unsigned firstTile = height == 16 ? (tile & 0xFE) : tile;
     const uint8_t* decoded = DecodedRow(uint16_t(0x8000 + firstTile * 16 + 2 * row), attribute);
@@ -173,6 +342,12 @@ void CompleteLine(unsigned line) {
     CopyLineOut(line, fineScroll, BPP);
 }
 
+// The pixel sizes other than 4 bytes, kept apart from the common one.
+[[gnu::noinline]] void DrawNarrowBackgroundColumn(unsigned line, unsigned column) {
+    if (Machine.BytesPerPixel == 2) DrawBackgroundColumn<2>(line, column);
+    if (Machine.BytesPerPixel == 3) DrawBackgroundColumn<3>(line, column);
+}
+
 }  // namespace
 
 // Lines are drawn for pixels of 2, 3 or 4 bytes; any other display format
@@ -180,12 +355,10 @@ void CompleteLine(unsigned line) {
 void RenderTileColumn(uint8_t line, uint16_t column) {
     if (line > LAST_LINE || column > LAST_COLUMN) return;
     Machine.CurrentColumn = column;
-    switch (Machine.BytesPerPixel) {
-    case 2: DrawBackgroundColumn<2>(line, column); break;
-    case 3: DrawBackgroundColumn<3>(line, column); break;
-    case 4: DrawBackgroundColumn<4>(line, column); break;
-    default: break;
-    }
+    if (Machine.BytesPerPixel == 4) [[likely]]
+        DrawBackgroundColumn<4>(line, column);
+    else
+        DrawNarrowBackgroundColumn(line, column);
 }
 
 void FinishScanline(uint8_t line) {

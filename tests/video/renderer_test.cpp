@@ -319,6 +319,30 @@ TEST_F(RendererLineTest, MidLineChangesAffectLaterColumns) {
     }
 }
 
+// A background palette changed between columns colours only the columns drawn
+// after the change, in every palette the attributes pick and in every pixel size.
+TEST(RendererPaletteTest, PaletteChangesBetweenColumnsAffectLaterColumns) {
+    for (const DisplayFormat& format : DISPLAY_FORMATS) {
+        PrepareMachine(format);
+        Scene before = BusyScene();
+        ColourAttributes(before);
+        before.Scx = 3;
+        Scene after = before;
+        for (int p = 0; p < 8; ++p)
+            for (int c = 0; c < 4; ++c) after.BgColours[p][c] = uint16_t(0x7FFF - before.BgColours[p][c]);
+        const int lastBefore = 7;
+        LoadScene(before);
+        for (int c = 0; c <= lastBefore; ++c) RenderTileColumn(40, uint16_t(c));
+        LoadScene(after);
+        FinishScanline(40);
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+            const Scene& source = (x + (before.Scx & 7)) / 8 <= lastBefore ? before : after;
+            ASSERT_EQ(FramePixel(x, 40), ExpectedDisplayValue(format, ReferencePixel(source, x, 40)))
+                << format.Name << " x " << x;
+        }
+    }
+}
+
 // A fine scroll change between columns and the finish moves the whole line:
 // only SCX at the copy decides where screen pixel 0 is.
 TEST_F(RendererLineTest, FineScrollComesFromTheCopy) {

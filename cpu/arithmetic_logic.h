@@ -20,35 +20,35 @@ constexpr int ALU_CP = 7;
 // Applies operation K with operand b to A. Every one of them replaces the
 // whole flag byte; ADC and SBC read the carry before that.
 //
-// The flag byte keeps H at bit 4, so the half carry (or half borrow) is bit 4
-// of a ^ b ^ result, taken as it is. Z and C come from one table lookup on the
-// 9-bit result, whose bit 8 is the carry out (or the borrow, for a difference
-// kept modulo 512).
+// The flag byte keeps H at bit 4, so the half carry (or half borrow) of the
+// arithmetic operations is bit 4 of a ^ b ^ result, taken as it is; Z and C
+// (and N) come from one table lookup on the 9-bit result, whose bit 8 is the
+// carry out (or the borrow, for a difference kept modulo 512). For the logic
+// operations a compare on the result is shorter than the lookup.
 template <int K>
-inline void Accumulate(uint8_t b) {
-    uint8_t& a = Machine.Registers.A;
+inline void Accumulate(uint8_t operand) {
+    unsigned a = Machine.Registers.A;
+    unsigned b = operand;
     unsigned r;
-    unsigned flags;
+    uint8_t flags;
     if constexpr (K == ALU_ADD || K == ALU_ADC) {
         unsigned c = (K == ALU_ADC) ? CarryIn() : 0;
-        r = unsigned(a) + b + c;
-        flags = ((a ^ b ^ r) & FLAG_H) | ZERO_CARRY_FLAGS[r];
+        unsigned x = a ^ b;
+        r = a + b + c;
+        flags = uint8_t(((x ^ r) & FLAG_H) | ZERO_CARRY_FLAGS[r]);
     } else if constexpr (K == ALU_SUB || K == ALU_SBC || K == ALU_CP) {
         unsigned c = (K == ALU_SBC) ? CarryIn() : 0;
-        r = (unsigned(a) - b - c) & 0x1FF;
-        flags = FLAG_N | ((a ^ b ^ r) & FLAG_H) | ZERO_CARRY_FLAGS[r];
-    } else if constexpr (K == ALU_AND) {
-        r = a & b;
-        flags = FLAG_H | ZERO_CARRY_FLAGS[r];
-    } else if constexpr (K == ALU_XOR) {
-        r = a ^ b;
-        flags = ZERO_CARRY_FLAGS[r];
+        unsigned x = a ^ b;
+        r = (a - b - c) & 0x1FF;
+        flags = uint8_t(((x ^ r) & FLAG_H) | SUBTRACT_FLAGS[r]);
     } else {
-        r = a | b;
-        flags = ZERO_CARRY_FLAGS[r];
+        if constexpr (K == ALU_AND) r = a & b;
+        else if constexpr (K == ALU_XOR) r = a ^ b;
+        else r = a | b;
+        flags = uint8_t((K == ALU_AND ? FLAG_H : 0) | (uint8_t(r) == 0 ? FLAG_Z : 0));
     }
-    Machine.Flags = uint8_t(flags);
-    if constexpr (K != ALU_CP) a = uint8_t(r);
+    if constexpr (K != ALU_CP) Machine.Registers.A = uint8_t(r);
+    Machine.Flags = flags;
 }
 
 // 0x80-0xBF: operation K on operand code S (4 cycles, 8 for (HL)).

@@ -16,6 +16,13 @@ inline constexpr std::array<uint8_t, 512> ZERO_CARRY_FLAGS = [] {
     return table;
 }();
 
+// The same for a subtraction, with N set.
+inline constexpr std::array<uint8_t, 512> SUBTRACT_FLAGS = [] {
+    std::array<uint8_t, 512> table{};
+    for (unsigned r = 0; r < 512; ++r) table[r] = uint8_t(FLAG_N | ZERO_CARRY_FLAGS[r]);
+    return table;
+}();
+
 // By the result of INC: Z, and H when the low digit wrapped to 0.
 inline constexpr std::array<uint8_t, 256> INC_FLAGS = [] {
     std::array<uint8_t, 256> table{};

@@ -97,18 +97,20 @@ public:
     }
 };
 
-// ADD HL,rr: Z kept, N cleared, H from bit 11, C from bit 15.
+// ADD HL,rr: Z kept, N cleared, H from bit 11, C from bit 15. The carry into
+// bit 12 is bit 12 of h ^ s ^ sum, eight places above H's position; the carry
+// out of bit 15 is bit 16 of the sum, C's position shifted by 16.
 template <int Pair>
 class AddHl final : public Opcode {
+    static_assert(FLAG_H == 0x10 && FLAG_C == 0x01, "the shifts below land on H and C");
+
 public:
     uint8_t Execute() override {
         unsigned h = HL();
         unsigned s = GetPair<Pair>();
         unsigned sum = h + s;
-        uint8_t flags = Machine.Flags & uint8_t(~(FLAG_N | FLAG_H | FLAG_C));
-        if ((h & 0x0FFF) + (s & 0x0FFF) > 0x0FFF) flags |= FLAG_H;
-        if (sum > 0xFFFF) flags |= FLAG_C;
-        Machine.Flags = flags;
+        Machine.Flags = uint8_t((Machine.Flags & ~(FLAG_N | FLAG_H | FLAG_C)) | (((h ^ s ^ sum) >> 8) & FLAG_H) |
+                                (sum >> 16));
         SetHL(uint16_t(sum));
         return 8;
     }

@@ -110,12 +110,13 @@ template <int Pair>
 class Pop final : public Opcode {
 public:
     uint8_t Execute() override {
-        uint16_t value = PopWord();
         if constexpr (Pair == PAIR_AF) {
-            Machine.Flags = FlagsFromF(uint8_t(value));
-            Machine.Registers.A = uint8_t(value >> 8);
+            uint16_t sp = Machine.Registers.SP;
+            Machine.Flags = FlagsFromF(ReadByte(sp));
+            Machine.Registers.A = ReadByte(uint16_t(sp + 1));
+            Machine.Registers.SP = uint16_t(sp + 2);
         } else {
-            SetPair<Pair>(value);
+            SetPair<Pair>(PopWord());
         }
         return 12;
     }

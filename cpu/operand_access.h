@@ -108,15 +108,13 @@ inline void WriteOperand(uint8_t value) {
 }
 
 // Read-modify-write of an 8-bit operand: (HL) is read once and written once at
-// the same address, even when the value does not change, so the write side
-// effects of that location always happen. Neither the bus nor `change` touch
-// H and L, so the write takes HL afresh: nothing but the new value has to be
-// kept across the read's slow path.
+// the address formed before the read, even when the value does not change, so
+// the write side effects of that location always happen.
 template <int Code, typename Change>
 inline void ModifyOperand(Change change) {
     if constexpr (Code == OPERAND_HL_INDIRECT) {
-        uint8_t value = change(ReadByte(HL()));
-        WriteByte(HL(), value);
+        uint16_t address = HL();
+        WriteByte(address, change(ReadByte(address)));
     } else {
         uint8_t& reg = Reg<Code>();
         reg = change(reg);

@@ -2,6 +2,7 @@
 // INC and DEC, ADD HL, the accumulator rotates, DAA, CPL, SCF and CCF.
 #pragma once
 
+#include "cpu/flag_tables.h"
 #include "cpu/opcode.h"
 #include "cpu/operand_access.h"
 #include "cpu/rotate_shift.h"
@@ -18,32 +19,36 @@ constexpr int ALU_CP = 7;
 
 // Applies operation K with operand b to A. Every one of them replaces the
 // whole flag byte; ADC and SBC read the carry before that.
+//
+// The flag byte keeps H at bit 4, so the half carry (or half borrow) of the
+// arithmetic operations is bit 4 of a ^ b ^ result, taken as it is; Z and C
+// (and N) come from one table lookup on the 9-bit result, whose bit 8 is the
+// carry out (or the borrow, for a difference kept modulo 512). For the logic
+// operations a compare on the result is shorter than the lookup.
 template <int K>
-inline void Accumulate(uint8_t b) {
-    uint8_t& a = Machine.Registers.A;
+inline void Accumulate(uint8_t operand) {
+    unsigned a = Machine.Registers.A;
+    unsigned b = operand;
     unsigned r;
     uint8_t flags;
     if constexpr (K == ALU_ADD || K == ALU_ADC) {
         unsigned c = (K == ALU_ADC) ? CarryIn() : 0;
-        r = unsigned(a) + b + c;
-        flags = ((a & 0x0F) + (b & 0x0F) + c > 0x0F ? FLAG_H : 0) | (r > 0xFF ? FLAG_C : 0);
+        unsigned x = a ^ b;
+        r = a + b + c;
+        flags = uint8_t(((x ^ r) & FLAG_H) | ZERO_CARRY_FLAGS[r]);
     } else if constexpr (K == ALU_SUB || K == ALU_SBC || K == ALU_CP) {
         unsigned c = (K == ALU_SBC) ? CarryIn() : 0;
-        r = unsigned(a) - b - c;
-        flags = FLAG_N | ((a & 0x0F) < (b & 0x0F) + c ? FLAG_H : 0) | (a < b + c ? FLAG_C : 0);
-    } else if constexpr (K == ALU_AND) {
-        r = a & b;
-        flags = FLAG_H;
-    } else if constexpr (K == ALU_XOR) {
-        r = a ^ b;
-        flags = 0;
+        unsigned x = a ^ b;
+        r = (a - b - c) & 0x1FF;
+        flags = uint8_t(((x ^ r) & FLAG_H) | SUBTRACT_FLAGS[r]);
     } else {
-        r = a | b;
-        flags = 0;
+        if constexpr (K == ALU_AND) r = a & b;
+        else if constexpr (K == ALU_XOR) r = a ^ b;
+        else r = a | b;
+        flags = uint8_t((K == ALU_AND ? FLAG_H : 0) | (uint8_t(r) == 0 ? FLAG_Z : 0));
     }
-    if ((r & 0xFF) == 0) flags |= FLAG_Z;
+    if constexpr (K != ALU_CP) Machine.Registers.A = uint8_t(r);
     Machine.Flags = flags;
-    if constexpr (K != ALU_CP) a = uint8_t(r);
 }
 
 // 0x80-0xBF: operation K on operand code S (4 cycles, 8 for (HL)).
@@ -66,25 +71,18 @@ public:
     }
 };
 
-// INC r / DEC r / INC (HL) / DEC (HL). The carry is never touched.
+// INC r / DEC r / INC (HL) / DEC (HL). The carry is never touched; Z, N and H
+// depend on the result alone. The flags are stored before (HL) is written,
+// so that nothing has to be kept across the write.
 template <int Code, bool Decrement>
 class IncDec8 final : public Opcode {
 public:
     uint8_t Execute() override {
-        uint8_t flags = Machine.Flags & uint8_t(~(FLAG_Z | FLAG_N | FLAG_H));
-        ModifyOperand<Code>([&flags](uint8_t v) {
-            uint8_t r;
-            if constexpr (Decrement) {
-                r = uint8_t(v - 1);
-                flags |= FLAG_N | ((v & 0x0F) == 0x00 ? FLAG_H : 0);
-            } else {
-                r = uint8_t(v + 1);
-                flags |= (v & 0x0F) == 0x0F ? FLAG_H : 0;
-            }
-            if (r == 0) flags |= FLAG_Z;
+        ModifyOperand<Code>([](uint8_t v) {
+            uint8_t r = Decrement ? uint8_t(v - 1) : uint8_t(v + 1);
+            Machine.Flags = uint8_t((Machine.Flags & ~(FLAG_Z | FLAG_N | FLAG_H)) | (Decrement ? DEC_FLAGS[r] : INC_FLAGS[r]));
             return r;
         });
-        Machine.Flags = flags;
         return Code == OPERAND_HL_INDIRECT ? 12 : 4;
     }
 };
@@ -99,18 +97,20 @@ public:
     }
 };
 
-// ADD HL,rr: Z kept, N cleared, H from bit 11, C from bit 15.
+// ADD HL,rr: Z kept, N cleared, H from bit 11, C from bit 15. The carry into
+// bit 12 is bit 12 of h ^ s ^ sum, eight places above H's position; the carry
+// out of bit 15 is bit 16 of the sum, C's position shifted by 16.
 template <int Pair>
 class AddHl final : public Opcode {
+    static_assert(FLAG_H == 0x10 && FLAG_C == 0x01, "the shifts below land on H and C");
+
 public:
     uint8_t Execute() override {
         unsigned h = HL();
         unsigned s = GetPair<Pair>();
         unsigned sum = h + s;
-        uint8_t flags = Machine.Flags & uint8_t(~(FLAG_N | FLAG_H | FLAG_C));
-        if ((h & 0x0FFF) + (s & 0x0FFF) > 0x0FFF) flags |= FLAG_H;
-        if (sum > 0xFFFF) flags |= FLAG_C;
-        Machine.Flags = flags;
+        Machine.Flags = uint8_t((Machine.Flags & ~(FLAG_N | FLAG_H | FLAG_C)) | (((h ^ s ^ sum) >> 8) & FLAG_H) |
+                                (sum >> 16));
         SetHL(uint16_t(sum));
         return 8;
     }

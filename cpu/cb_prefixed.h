@@ -15,30 +15,35 @@ constexpr uint8_t CbCycles() {
     return Code == OPERAND_HL_INDIRECT ? 16 : 8;
 }
 
-// RLC ... SRL: the flag byte is replaced by Z (result 0) and the carry out.
+// RLC ... SRL: the flag byte is replaced by Z (result 0) and the carry out,
+// stored before (HL) is written.
 template <int Op, int Code>
 class CbRotateShift final : public Opcode {
 public:
     uint8_t Execute() override {
-        uint8_t flags;
-        ModifyOperand<Code>([&flags](uint8_t v) {
+        ModifyOperand<Code>([](uint8_t v) {
             ShiftOutcome out = RotateShift<Op>(v, CarryIn());
-            flags = uint8_t((out.Result == 0 ? FLAG_Z : 0) | (out.Carry ? FLAG_C : 0));
+            Machine.Flags = uint8_t((out.Result == 0 ? FLAG_Z : 0) | (out.Carry ? FLAG_C : 0));
             return out.Result;
         });
-        Machine.Flags = flags;
         return CbCycles<Code>();
     }
 };
 
 // BIT b: only reads the operand; keeps the carry, sets H, Z when the bit is
-// 0, and clears every other bit of the flag byte.
+// 0, and clears every other bit of the flag byte. The tested bit is moved to
+// Z's position, where flipping it against H | Z leaves Z set exactly when the
+// bit is 0.
 template <int Bit, int Code>
 class CbBit final : public Opcode {
+    static_assert(FLAG_Z == 0x40, "the shift below moves the bit to Z's position");
+
 public:
     uint8_t Execute() override {
-        uint8_t v = ReadOperand<Code>();
-        Machine.Flags = uint8_t((Machine.Flags & FLAG_C) | FLAG_H | ((v >> Bit) & 1 ? 0 : FLAG_Z));
+        unsigned atZ = ReadOperand<Code>();
+        if constexpr (Bit < 6) atZ <<= 6 - Bit;
+        else if constexpr (Bit > 6) atZ >>= Bit - 6;
+        Machine.Flags = uint8_t((Machine.Flags & FLAG_C) | ((FLAG_H | FLAG_Z) ^ (atZ & FLAG_Z)));
         return CbCycles<Code>();
     }
 };

@@ -9,19 +9,20 @@
 #include "memory/address_space.h"
 
 // JR e / JR cc,e: the displacement is always read, then added to the address
-// of the byte after the instruction.
+// of the byte after the instruction. PC is stored once.
 template <int Cond>
 class JumpRelative final : public Opcode {
 public:
     uint8_t Execute() override {
-        int8_t offset = int8_t(FetchByte());
+        uint16_t next = uint16_t(Machine.Registers.PC + 1);
+        int8_t offset = int8_t(ReadByte(uint16_t(next - 1)));
         if constexpr (Cond == COND_ALWAYS) {
-            Machine.Registers.PC = uint16_t(Machine.Registers.PC + offset);
+            Machine.Registers.PC = uint16_t(next + offset);
             return 8;
         } else {
-            if (!ConditionHolds<Cond>()) return 8;
-            Machine.Registers.PC = uint16_t(Machine.Registers.PC + offset);
-            return 12;
+            bool taken = ConditionHolds<Cond>();
+            Machine.Registers.PC = uint16_t(next + (taken ? offset : 0));
+            return taken ? 12 : 8;
         }
     }
 };
@@ -57,8 +58,9 @@ public:
             }
         }
         uint16_t target = FetchWord();
-        PushPC();
+        uint16_t next = Machine.Registers.PC;
         Machine.Registers.PC = target;
+        PushWord(next);
         return Cond == COND_ALWAYS ? 12 : 24;
     }
 };
@@ -81,8 +83,9 @@ template <uint16_t Vector>
 class Restart final : public Opcode {
 public:
     uint8_t Execute() override {
-        PushPC();
+        uint16_t next = Machine.Registers.PC;
         Machine.Registers.PC = Vector;
+        PushWord(next);
         return 32;
     }
 };

@@ -60,12 +60,14 @@ class LdAccMemory final : public Opcode {
     }
 
 public:
+    // HL moves on before the access: the bus never looks at the registers,
+    // and the address is then all that the access needs.
     uint8_t Execute() override {
         uint16_t address = Address();
-        if constexpr (Store) WriteByte(address, Machine.Registers.A);
-        else Machine.Registers.A = ReadByte(address);
         if constexpr (Where == ACC_AT_HL_INC) SetHL(uint16_t(address + 1));
         if constexpr (Where == ACC_AT_HL_DEC) SetHL(uint16_t(address - 1));
+        if constexpr (Store) WriteByte(address, Machine.Registers.A);
+        else Machine.Registers.A = ReadByte(address);
         if constexpr (Where == ACC_AT_ADDRESS) return 16;
         else if constexpr (Where == ACC_AT_HIGH_IMM) return 12;
         else return 8;
@@ -97,15 +99,8 @@ template <int Pair>
 class Push final : public Opcode {
 public:
     uint8_t Execute() override {
-        if constexpr (Pair == PAIR_AF) {
-            uint8_t f = FlagsToF(Machine.Flags);
-            PushByte(Machine.Registers.A);
-            PushByte(f);
-        } else {
-            uint16_t value = GetPair<Pair>();
-            PushByte(uint8_t(value >> 8));
-            PushByte(uint8_t(value));
-        }
+        if constexpr (Pair == PAIR_AF) PushWord(uint16_t(Machine.Registers.A << 8 | FlagsToF(Machine.Flags)));
+        else PushWord(GetPair<Pair>());
         return 16;
     }
 };
@@ -116,8 +111,10 @@ class Pop final : public Opcode {
 public:
     uint8_t Execute() override {
         if constexpr (Pair == PAIR_AF) {
-            Machine.Flags = FlagsFromF(PopByte());
-            Machine.Registers.A = PopByte();
+            uint16_t sp = Machine.Registers.SP;
+            Machine.Flags = FlagsFromF(ReadByte(sp));
+            Machine.Registers.A = ReadByte(uint16_t(sp + 1));
+            Machine.Registers.SP = uint16_t(sp + 2);
         } else {
             SetPair<Pair>(PopWord());
         }

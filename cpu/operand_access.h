@@ -76,12 +76,21 @@ inline void SetPair(uint16_t value) {
 }
 
 // Reads the byte at PC and steps PC past it (PC is 16 bits, so it wraps).
-inline uint8_t FetchByte() { return ReadByte(Machine.Registers.PC++); }
+// Nothing on the bus looks at the processor's registers, so PC is stored
+// after the read, where the compiler can merge it with a later change of PC.
+inline uint8_t FetchByte() {
+    uint16_t pc = Machine.Registers.PC;
+    uint8_t value = ReadByte(pc);
+    Machine.Registers.PC = uint16_t(pc + 1);
+    return value;
+}
 
 // A 16-bit operand: low byte first.
 inline uint16_t FetchWord() {
-    uint8_t low = FetchByte();
-    uint8_t high = FetchByte();
+    uint16_t pc = Machine.Registers.PC;
+    uint8_t low = ReadByte(pc);
+    uint8_t high = ReadByte(uint16_t(pc + 1));
+    Machine.Registers.PC = uint16_t(pc + 2);
     return uint16_t(high << 8 | low);
 }
 
@@ -122,14 +131,23 @@ inline bool ConditionHolds() {
     else return true;
 }
 
-// Stack: a push decreases SP and then writes; a pop reads and then increases SP.
-inline void PushByte(uint8_t value) { WriteByte(--Machine.Registers.SP, value); }
-
-inline uint8_t PopByte() { return ReadByte(Machine.Registers.SP++); }
+// Stack: a push decreases SP and then writes, high byte first at SP - 1; a
+// pop reads low byte first and then increases SP. Nothing on the bus looks at
+// the registers, so SP is stored once per instruction: a push lowers it before
+// its writes and reads it back for the second one, which leaves only the low
+// byte to be kept across the first write's slow path.
+inline void PushWord(uint16_t value) {
+    uint16_t sp = uint16_t(Machine.Registers.SP - 2);
+    Machine.Registers.SP = sp;
+    WriteByte(uint16_t(sp + 1), uint8_t(value >> 8));
+    WriteByte(Machine.Registers.SP, uint8_t(value));
+}
 
 inline uint16_t PopWord() {
-    uint8_t low = PopByte();
-    uint8_t high = PopByte();
+    uint16_t sp = Machine.Registers.SP;
+    uint8_t low = ReadByte(sp);
+    uint8_t high = ReadByte(uint16_t(sp + 1));
+    Machine.Registers.SP = uint16_t(sp + 2);
     return uint16_t(high << 8 | low);
 }
 

@@ -123,7 +123,20 @@ void AddStep(uint64_t time, int32_t left, int32_t right) {
     size_t index = size_t(pos >> 32);
     if (index >= BUFFER_SAMPLES) return;  // cannot happen: the unit finishes early
     const int32_t* kernel = Kernel[(pos >> (32 - PHASE_BITS)) & (PHASES - 1)];
-    // One simple loop per side, which the compiler vectorises.
+    // One simple loop per side, which the compiler vectorises; a step the
+    // same on both sides (a channel heard on both at equal volume, the
+    // common case) is weighted once.
+    if (left == right) {
+        int32_t* l = &Out.Diff[0][index];
+        int32_t* r = &Out.Diff[1][index];
+        for (int k = 0; k < TAPS; ++k) {
+            int32_t weighted = kernel[k] * left;
+            l[k] += weighted;
+            r[k] += weighted;
+        }
+        Out.Used = std::max(Out.Used, index + TAPS);
+        return;
+    }
     if (left != 0) {
         int32_t* d = &Out.Diff[0][index];
         for (int k = 0; k < TAPS; ++k) d[k] += kernel[k] * left;
@@ -135,8 +148,13 @@ void AddStep(uint64_t time, int32_t left, int32_t right) {
     Out.Used = std::max(Out.Used, index + TAPS);
 }
 
+// Rounds to the nearest whole number, ties to even, as lrint does: adding and
+// taking away 1.5 * 2^52 leaves no fraction bits in between (exact for
+// |value| < 2^51), without a call into the maths library.
 inline int16_t ToSample(double value) {
-    return int16_t(std::lrint(std::clamp(value, -32768.0, 32767.0)));
+    constexpr double ROUNDER = 6755399441055744.0;
+    double clamped = std::clamp(value, -32768.0, 32767.0);
+    return int16_t(int32_t((clamped + ROUNDER) - ROUNDER));
 }
 
 void DropOldFrames() {

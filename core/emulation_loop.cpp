@@ -76,15 +76,22 @@ inline void SwitchSpeedOnStop() {
     }
 }
 
-// At most one background column per pass; the surplus waits for the next
-// passes. `Drawing` true skips the test, for passes known to be in a line's
-// pixel transfer.
-template <bool Drawing = false>
+// At most one background column per pass; the surplus waits for the next passes.
 [[gnu::always_inline]] inline void AdvanceTileColumns(uint8_t cycles) {
-    if (!Drawing && Machine.TileColumn < 0) return;
+    if (Machine.TileColumn < 0) return;
     Machine.TileColumnCycles += cycles;
     if (Machine.TileColumnCycles < 8) return;
     RenderTileColumn(Machine.MemoryImage[REG_LY], uint16_t(Machine.TileColumn));
+    ++Machine.TileColumn;
+    Machine.TileColumnCycles -= 8;
+}
+
+// The frame loop's form of the same between whole passes: the column is only
+// counted as due, and drawn later by DrawDueColumns, with everything that
+// could change it before then done after it.
+[[gnu::always_inline]] inline void CountTileColumn(uint8_t cycles) {
+    Machine.TileColumnCycles += cycles;
+    if (Machine.TileColumnCycles < 8) return;
     ++Machine.TileColumn;
     Machine.TileColumnCycles -= 8;
 }
@@ -308,7 +315,7 @@ enum class RunEnd : uint8_t {
 };
 
 // The passes between whole passes: the instruction runs, the background
-// columns advance (only while the line is in pixel transfer, which no such
+// columns become due (only while the line is in pixel transfer, which no such
 // pass starts or ends), and the cycles come off CycleBudget. `cycles` is left
 // with the last pass's cycles.
 template <bool Drawing, unsigned SpeedShift>
@@ -323,7 +330,7 @@ template <bool Drawing, unsigned SpeedShift>
         Machine.CycleBudget -= cycles;
         if (Machine.CycleBudget <= 0) [[unlikely]]
             return RunEnd::BUDGET_SPENT;
-        if (Drawing) AdvanceTileColumns<true>(cycles);
+        if (Drawing) CountTileColumn(cycles);
         if (count >= limit) [[unlikely]]
             return RunEnd::LIMIT;
     }
@@ -349,12 +356,18 @@ PassResult RunUntracedPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
             // The speed changes only in a whole pass.
             uint8_t cycles = Machine.StepCycles;
             RunEnd end;
-            if (Machine.SpeedFactor == 2)
-                end = Machine.TileColumn >= 0 ? RunPassesBetween<true, 1>(count, limit, wakes, cycles)
-                                              : RunPassesBetween<false, 1>(count, limit, wakes, cycles);
-            else
-                end = Machine.TileColumn >= 0 ? RunPassesBetween<true, 0>(count, limit, wakes, cycles)
-                                              : RunPassesBetween<false, 0>(count, limit, wakes, cycles);
+            if (Machine.TileColumn >= 0) {
+                // The columns that come due are drawn in one go at the end,
+                // or before a write that could change them.
+                Machine.DrawnColumns = Machine.TileColumn;
+                end = Machine.SpeedFactor == 2 ? RunPassesBetween<true, 1>(count, limit, wakes, cycles)
+                                               : RunPassesBetween<true, 0>(count, limit, wakes, cycles);
+                DrawDueColumns();
+                Machine.DrawnColumns = INT32_MAX;
+            } else {
+                end = Machine.SpeedFactor == 2 ? RunPassesBetween<false, 1>(count, limit, wakes, cycles)
+                                               : RunPassesBetween<false, 0>(count, limit, wakes, cycles);
+            }
             Machine.StepCycles = cycles;
             if (end == RunEnd::LIMIT) break;
             if (end == RunEnd::WOKEN) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 
 #include "sound/sound_state.h"
@@ -188,6 +189,11 @@ struct MachineState {
     // the frame loop.
     int32_t EventDistance = 0;
     int32_t CycleBudget = 0;
+    // While the frame loop leaves a line's background columns to be drawn
+    // later (video/renderer.h, DrawDueColumns), the columns below this one
+    // are drawn and those from here up to TileColumn are due; INT32_MAX
+    // while every due column is drawn at once.
+    int32_t DrawnColumns = INT32_MAX;
 
     // --- The bus's page tables (RemapMemory in memory/address_space.h) ------
     // For each 256-byte page of the address space, the host bytes that plain

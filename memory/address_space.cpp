@@ -11,6 +11,7 @@
 #include "memory/io_registers.h"
 #include "memory/real_time_clock.h"
 #include "video/palettes.h"
+#include "video/renderer.h"
 
 namespace {
 
@@ -107,9 +108,10 @@ void MapPages(Byte** table, unsigned firstPage, unsigned endPage, Byte* base) {
 }  // namespace
 
 // Pages left null: writes to the bank controller (0x0000-0x7FFF), writes to
-// external RAM (they mark it dirty), the I/O page 0xFF00-0xFFFF, and on the
-// colour machine VRAM, 0xD000-0xDFFF and its echo, whose banks VBK and SVBK
-// pick at each access.
+// VRAM (the renderer may have columns to draw first), writes to external RAM
+// (they mark it dirty), the I/O page 0xFF00-0xFFFF, and on the colour machine
+// VRAM, 0xD000-0xDFFF and its echo, whose banks VBK and SVBK pick at each
+// access.
 void RemapMemory() {
     const uint8_t** reads = Machine.ReadPages;
     uint8_t** writes = Machine.WritePages;
@@ -124,10 +126,7 @@ void RemapMemory() {
     MapPages(reads, 0x00, 0x40, static_cast<const uint8_t*>(Machine.RomImage));
     int32_t bankOffset = Machine.CartType == 1 ? 0 : Machine.RomBankOffset;
     MapPages(reads, 0x40, 0x80, static_cast<const uint8_t*>(Machine.RomImage + 0x4000 + bankOffset));
-    if (!colour) {
-        MapPages(reads, 0x80, 0xA0, static_cast<const uint8_t*>(memory + 0x8000));
-        MapPages(writes, 0x80, 0xA0, memory + 0x8000);
-    }
+    if (!colour) MapPages(reads, 0x80, 0xA0, static_cast<const uint8_t*>(memory + 0x8000));
     if (const uint8_t* cartRam = CartRamReadBase()) {
         MapPages(reads, 0xA0, 0xC0, cartRam);
         // Writes to external RAM mark it dirty; without it the area is the image's own.
@@ -175,7 +174,10 @@ void WriteByteSlow(uint16_t address, uint8_t value) {
         Machine.MemoryImage[address] = value;
         return;
     }
-    // The I/O registers and a clock register may reach the loop's counters.
+    // What the frame loop defers is done before a write can change it: the
+    // background columns due before VRAM or a register changes, and the
+    // counters' adds before an I/O or clock register reads or changes them.
+    if (address >= 0xFF00 || (address >= 0x8000 && address <= 0x9FFF)) DrawDueColumns();
     if (address >= 0xFF00 || (address >= 0xA000 && address <= 0xBFFF && Machine.Rtc.Selected != 0))
         SettleLoopCounters();
     if (address >= 0xE000 && address <= 0xFDFF) address -= 0x2000;

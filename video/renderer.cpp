@@ -245,6 +245,21 @@ constexpr std::array<BackgroundRow, 1024> BuildBackgroundRows() {
 
 constexpr std::array<BackgroundRow, 1024> BACKGROUND_ROWS = BuildBackgroundRows();
 
+// Columns `first` up to `end` of a line at once: what the registers select
+// is read once, as nothing changes them between columns drawn together.
+template <int BPP>
+void DrawBackgroundColumns(unsigned line, unsigned first, unsigned end) {
+    const uint8_t* io = Machine.MemoryImage;
+    unsigned y = (line + io[REG_SCY]) & 0xFF;
+    const BackgroundRow& row = BACKGROUND_ROWS[((io[REG_LCDC] & (LCDC_BG_MAP_HIGH | LCDC_TILES_UNSIGNED)) << 5) | y];
+    unsigned scrolled = io[REG_SCX] >> 3;
+    for (unsigned column = first; column < end; ++column) {
+        unsigned mapAddress = row.MapRow + ((scrolled + column) & 31);
+        DrawTileRow<BPP>(Machine.MemoryImage[mapAddress], Machine.VramBank1[mapAddress], row.RowOffset,
+                         row.TileAddressing, Machine.LineBuffer, Machine.ColourNumberLine, LINE_MARGIN + column * 8 * BPP);
+    }
+}
+
 template <int BPP>
 void DrawBackgroundColumn(unsigned line, unsigned column) {
     const uint8_t* io = Machine.MemoryImage;
@@ -359,6 +374,20 @@ void RenderTileColumn(uint8_t line, uint16_t column) {
         DrawBackgroundColumn<4>(line, column);
     else
         DrawNarrowBackgroundColumn(line, column);
+}
+
+void DrawDeferredColumns() {
+    uint8_t line = Machine.MemoryImage[REG_LY];
+    int32_t first = Machine.DrawnColumns;
+    int32_t end = std::min(Machine.TileColumn, LAST_COLUMN + 1);  // RenderTileColumn draws none beyond
+    Machine.DrawnColumns = Machine.TileColumn;
+    if (line > LAST_LINE || first < 0 || first >= end) return;
+    if (Machine.BytesPerPixel != 4) {
+        for (int32_t column = first; column < end; ++column) RenderTileColumn(line, uint16_t(column));
+        return;
+    }
+    Machine.CurrentColumn = end - 1;
+    DrawBackgroundColumns<4>(line, unsigned(first), unsigned(end));
 }
 
 void FinishScanline(uint8_t line) {

@@ -85,8 +85,8 @@ TEST(FrameLoop, EndsWhereSinglePassesEnd) {
     // The demo halts for most of each frame, in both machine kinds; the timing
     // cartridges halt with the timer, the serial port, double speed and the
     // LCD switched off and on; the others write the registers of the picture
-    // (in the middle of lines too), the sound unit and a cartridge clock, and
-    // run without halting.
+    // (in the middle of lines too: VRAM, scroll and palettes while a line is
+    // drawn), the sound unit and a cartridge clock, and run without halting.
     const std::string cartridges[] = {
         demo + "/zolvo-demo.gbc",      demo + "/zolvo-demo-mono.gb",  roms + "/timing_interrupts.gb",
         roms + "/timing_timer.gb",     roms + "/timing_speed.gb",     roms + "/timing_lcd.gb",
@@ -94,7 +94,8 @@ TEST(FrameLoop, EndsWhereSinglePassesEnd) {
         roms + "/video_window.gb",     roms + "/video_scroll.gb",     roms + "/video_colour.gb",
         roms + "/video_objects.gb",    roms + "/video_tiles.gb",      roms + "/state_corners.gb",
         roms + "/sound_script.gb",     roms + "/sound_all_channels.gb", roms + "/rtc_clock.gb",
-        roms + "/lcd_off_forever.gb",  roms + "/battery_boots.gb",
+        roms + "/lcd_off_forever.gb",  roms + "/battery_boots.gb",      roms + "/midline_writes.gb",
+        roms + "/midline_writes_colour.gb",
     };
     for (const std::string& path : cartridges) {
         SCOPED_TRACE(path);

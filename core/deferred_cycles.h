@@ -1,6 +1,7 @@
 // The frame loop adds a pass's cycles to the loop's counters (divider, timer,
 // sequencer, VBlank countdown, cartridge clock, sound) only when one of them
-// is due to act; the passes before that just sum their cycles here. Anything
+// is due to act; the passes before that only take their cycles off a budget
+// (Machine.CycleBudget), which tells how many they were. Anything
 // that reads or changes those counters in the middle of a pass (the writes of
 // the I/O registers and of a cartridge clock) settles the sum first and makes
 // the pass end with the loop's full bookkeeping; so do the instructions that

@@ -13,19 +13,24 @@
 #include "core/machine_state.h"
 #include "memory/real_time_clock.h"
 
-// Adds the deferred cycles to every counter that the passes behind them
-// would have advanced. None of those passes reached an event, so the adds are
-// all that they did. The budget is then counted from here.
-inline void SettleDeferredCycles() {
-    uint32_t cycles = uint32_t(Machine.EventDistance - Machine.CycleBudget);
-    Machine.EventDistance = Machine.CycleBudget;
-    if (cycles == 0) return;
+// Adds `cycles` to every counter that passes of that many cycles advance,
+// for passes that reach none of the counters' events: then the adds are all
+// that they do to them.
+inline void AddCyclesToCounters(uint32_t cycles) {
     Machine.ModeCycles = uint16_t(Machine.ModeCycles + cycles);
     Machine.DivCycles += cycles;
     if (Machine.VBlankDelay != VBLANK_DELAY_IDLE) Machine.VBlankDelay -= int32_t(cycles);
     if (Machine.Rtc.Present && !(Machine.Rtc.Running[RTC_DAY_HIGH] & RTC_HALT)) Machine.Rtc.SecondCycles += cycles;
     Machine.Sound.Clock += cycles;
     if (Machine.MemoryImage[REG_TAC] & 0x04) Machine.TimerCycles += cycles;
+}
+
+// Adds the deferred cycles to the counters; the budget is then counted from
+// here.
+inline void SettleDeferredCycles() {
+    uint32_t cycles = uint32_t(Machine.EventDistance - Machine.CycleBudget);
+    Machine.EventDistance = Machine.CycleBudget;
+    if (cycles != 0) AddCyclesToCounters(cycles);
 }
 
 // Called in the middle of a pass by whatever reads or changes the counters

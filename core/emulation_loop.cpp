@@ -205,64 +205,6 @@ template <bool MayTrace>
     return PASS_EXECUTED;
 }
 
-// Lowers `most` to `passes` (a negative count means none).
-inline void AtMost(int64_t& most, int64_t passes) {
-    if (passes < most) most = passes < 0 ? 0 : passes;
-}
-
-// While halted with interrupts on and nothing pending, each pass runs HALT
-// again: it reads the HALT byte at PC, takes 4 cycles (2 at double speed) and
-// steps PC back. Such passes differ only in the counters they advance, so the
-// frame loop runs the ones before the next event as one step: up to, not
-// including, the pass that would step DIV, end the VBlank countdown, step
-// TIMA or step the sequencer. Every field ends as those
-// passes leave it. The window thread's flags are tested before the first of
-// them. Returns the passes run, at most `most`; 0 leaves it to a whole pass.
-inline uint64_t RunHaltedPasses(uint64_t most) {
-    if (Machine.HaltState != 1 || !Machine.ImeEnabled || (Machine.MemoryImage[REG_IF] & 0x1F)) return 0;
-    if (Machine.Running.load(std::memory_order_relaxed) == 0 ||
-        (Machine.LoadPending.load(std::memory_order_relaxed) | Machine.StateRequest.load(std::memory_order_relaxed) |
-         Machine.Paused.load(std::memory_order_relaxed)) != 0)
-        return 0;
-    if (Machine.StopRequest | Machine.SerialBits | Machine.EiDelay | Machine.DiDelay) return 0;
-    uint8_t tac = Machine.MemoryImage[REG_TAC];
-    if (!(Machine.MemoryImage[REG_LCDC] & 0x80) || Machine.VBlankDelay > VBLANK_DELAY_IDLE ||
-        ((tac & 0x04) && Machine.TimaCounter > 255))
-        return 0;
-    uint16_t pc = Machine.Registers.PC;
-    const uint8_t* page = Machine.ReadPages[pc >> 8];
-    if (page == nullptr || page[pc & 0xFF] != HALT_OPCODE) return 0;
-
-    int64_t cycles = uint8_t(4 >> (Machine.SpeedFactor >> 1));
-    int64_t n = int64_t(most < uint64_t(INT64_MAX) ? most : uint64_t(INT64_MAX));
-    AtMost(n, (int64_t(Machine.ModeDuration) - 1 - Machine.ModeCycles) / cycles);
-    AtMost(n, (255 - int64_t(Machine.DivCycles)) / cycles);
-    if (Machine.VBlankDelay != VBLANK_DELAY_IDLE) AtMost(n, (int64_t(Machine.VBlankDelay) - 1) / cycles);
-    if (tac & 0x04) AtMost(n, (int64_t(TIMER_PERIODS[tac & 3]) - 1 - Machine.TimerCycles) / cycles);
-    // A running cartridge clock ends a batch before its second would tick.
-    bool clockRuns = Machine.Rtc.Present && !(Machine.Rtc.Running[RTC_DAY_HIGH] & RTC_HALT);
-    if (clockRuns) AtMost(n, (int64_t(RTC_CYCLES_PER_SECOND) - 1 - Machine.Rtc.SecondCycles) / cycles);
-    if (n <= 0) return 0;
-
-    uint32_t total = uint32_t(n * cycles);
-    Machine.CurrentOpcode = HALT_OPCODE;
-    Machine.StepCycles = uint8_t(cycles);
-    // Nothing a halted pass does changes what a column shows, so the columns
-    // are drawn here in the order and at the counts the passes would draw them.
-    if (Machine.TileColumn >= 0)
-        for (int64_t pass = 0; pass < n; ++pass) AdvanceTileColumns(uint8_t(cycles));
-    Machine.ModeCycles = uint16_t(Machine.ModeCycles + total);
-    Machine.DivCycles += total;
-    if (Machine.VBlankDelay != VBLANK_DELAY_IDLE) Machine.VBlankDelay -= int32_t(total);
-    if (tac & 0x04) {
-        Machine.TimerCycles += total;
-        Machine.MemoryImage[REG_TIMA] = uint8_t(Machine.TimaCounter);
-    }
-    if (clockRuns) Machine.Rtc.SecondCycles += total;
-    Machine.Sound.Clock += total;  // the sound unit catches up lazily
-    return uint64_t(n);
-}
-
 // Cycles (the sum of the coming passes' cycles) at which the first of the
 // counters would act: the sequencer's step, DIV, the VBlank countdown, TIMA or
 // the clock's second. 0 when every pass has work of its own (the LCD off, an
@@ -290,6 +232,38 @@ inline uint64_t RunHaltedPasses(uint64_t most) {
     if (Machine.HaltState | Machine.StopRequest | Machine.SerialBits) return 0;
     if (Machine.EiDelay | Machine.DiDelay) return 0;
     return CyclesToNextCounterEvent();
+}
+
+// While halted with interrupts on and nothing pending, each pass runs HALT
+// again: it reads the HALT byte at PC, takes 4 cycles (2 at double speed) and
+// steps PC back. Such passes differ only in the counters they advance, so the
+// frame loop runs the ones before the next counter event as one step: up to,
+// not including, the pass that would reach it. Every field ends as those
+// passes leave it. The window thread's flags are tested before the first of
+// them. Returns the passes run, at most `most`; 0 leaves it to a whole pass.
+inline uint64_t RunHaltedPasses(uint64_t most) {
+    if (Machine.HaltState != 1 || !Machine.ImeEnabled || (Machine.MemoryImage[REG_IF] & 0x1F)) return 0;
+    if (HostFlagRaised()) return 0;
+    if (Machine.StopRequest | Machine.SerialBits | Machine.EiDelay | Machine.DiDelay) return 0;
+    uint16_t pc = Machine.Registers.PC;
+    const uint8_t* page = Machine.ReadPages[pc >> 8];
+    if (page == nullptr || page[pc & 0xFF] != HALT_OPCODE) return 0;
+
+    uint32_t cycles = 4u >> (Machine.SpeedFactor >> 1);
+    uint32_t distance = CyclesToNextCounterEvent();
+    if (distance <= cycles) return 0;
+    uint64_t n = std::min<uint64_t>(most, (distance - 1) / cycles);
+
+    uint32_t total = uint32_t(n * cycles);
+    Machine.CurrentOpcode = HALT_OPCODE;
+    Machine.StepCycles = uint8_t(cycles);
+    // Nothing a halted pass does changes what a column shows, so the columns
+    // are drawn here in the order and at the counts the passes would draw them.
+    if (Machine.TileColumn >= 0)
+        for (uint64_t pass = 0; pass < n; ++pass) AdvanceTileColumns(uint8_t(cycles));
+    AddCyclesToCounters(total);
+    if (Machine.MemoryImage[REG_TAC] & 0x04) Machine.MemoryImage[REG_TIMA] = uint8_t(Machine.TimaCounter);
+    return n;
 }
 
 // A traced run writes a line per pass, so it runs every pass whole.

@@ -105,6 +105,28 @@ void MapPages(Byte** table, unsigned firstPage, unsigned endPage, Byte* base) {
     for (unsigned page = firstPage; page < endPage; ++page) table[page] = base + (page - firstPage) * 256;
 }
 
+// The switchable ROM bank at 0x4000-0x7FFF, which a ROM bank switch changes.
+void MapRomBankPages() {
+    if (Machine.RomImage == nullptr) return;
+    int32_t bankOffset = Machine.CartType == 1 ? 0 : Machine.RomBankOffset;
+    MapPages(Machine.ReadPages, 0x40, 0x80, static_cast<const uint8_t*>(Machine.RomImage + 0x4000 + bankOffset));
+}
+
+// 0xA000-0xBFFF, which the other bank controller writes change (the RAM bank,
+// a clock register selected in place of the RAM).
+void MapExternalRamPages() {
+    for (unsigned page = 0xA0; page < 0xC0; ++page) {
+        Machine.ReadPages[page] = nullptr;
+        Machine.WritePages[page] = nullptr;
+    }
+    if (Machine.RomImage == nullptr) return;
+    if (const uint8_t* cartRam = CartRamReadBase()) {
+        MapPages(Machine.ReadPages, 0xA0, 0xC0, cartRam);
+        // Writes to external RAM mark it dirty; without it the area is the image's own.
+        if (Machine.RamBankCount == 0) MapPages(Machine.WritePages, 0xA0, 0xC0, &Machine.MemoryImage[0xA000]);
+    }
+}
+
 }  // namespace
 
 // Pages left null: writes to the bank controller (0x0000-0x7FFF), writes to
@@ -124,14 +146,9 @@ void RemapMemory() {
     bool colour = ColourBanksPossible();
 
     MapPages(reads, 0x00, 0x40, static_cast<const uint8_t*>(Machine.RomImage));
-    int32_t bankOffset = Machine.CartType == 1 ? 0 : Machine.RomBankOffset;
-    MapPages(reads, 0x40, 0x80, static_cast<const uint8_t*>(Machine.RomImage + 0x4000 + bankOffset));
+    MapRomBankPages();
     if (!colour) MapPages(reads, 0x80, 0xA0, static_cast<const uint8_t*>(memory + 0x8000));
-    if (const uint8_t* cartRam = CartRamReadBase()) {
-        MapPages(reads, 0xA0, 0xC0, cartRam);
-        // Writes to external RAM mark it dirty; without it the area is the image's own.
-        if (Machine.RamBankCount == 0) MapPages(writes, 0xA0, 0xC0, memory + 0xA000);
-    }
+    MapExternalRamPages();
     // Work RAM, then its echo at 0xE000-0xFDFF.
     unsigned workEnd = colour ? 0xD0 : 0xE0;
     MapPages(reads, 0xC0, workEnd, static_cast<const uint8_t*>(memory + 0xC000));
@@ -167,7 +184,7 @@ uint8_t ReadByteSlow(uint16_t address) {
 void WriteByteSlow(uint16_t address, uint8_t value) {
     if (Machine.RomImage == nullptr) return;
     if (address < 0x8000 && BankControllerWrite(address, value)) {
-        RemapMemory();  // a RAM bank or the mode may have changed what 0xA000 shows
+        MapExternalRamPages();  // a RAM bank or a clock register may now show at 0xA000
         return;
     }
     if (address >= 0xFF80) {  // high RAM and IE: plain, first
@@ -215,7 +232,7 @@ void SetRomBank(uint32_t bank) {
     if (Machine.RomBankCount != 0) bank %= Machine.RomBankCount;
     if (bank == 0) bank = 1;
     Machine.RomBankOffset = int32_t(bank * 0x4000 - 0x4000);
-    RemapMemory();
+    MapRomBankPages();
 }
 
 void Mbc1SetBankLow(uint8_t value) {

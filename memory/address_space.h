@@ -5,8 +5,9 @@
 // Plain memory is served from the page tables in Machine (ReadPages,
 // WritePages): one host pointer per 256-byte page, inline at every access.
 // A page without a pointer takes the full decode (ReadByteSlow,
-// WriteByteSlow). Whatever changes what a page shows (a cartridge load, a bank
-// switch, a reset, a state load) calls RemapMemory.
+// WriteByteSlow). Whatever changes what a page shows (a cartridge load, a
+// reset, a state load) calls RemapMemory; a bank switch maps again only the
+// pages its bank covers.
 #pragma once
 
 #include <cstdint>

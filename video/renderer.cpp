@@ -248,7 +248,7 @@ constexpr std::array<BackgroundRow, 1024> BACKGROUND_ROWS = BuildBackgroundRows(
 // Columns `first` up to `end` of a line at once: what the registers select
 // is read once, as nothing changes them between columns drawn together.
 template <int BPP>
-void DrawBackgroundColumns(unsigned line, unsigned first, unsigned end) {
+[[gnu::always_inline]] inline void DrawBackgroundColumns(unsigned line, unsigned first, unsigned end) {
     const uint8_t* io = Machine.MemoryImage;
     unsigned y = (line + io[REG_SCY]) & 0xFF;
     const BackgroundRow& row = BACKGROUND_ROWS[((io[REG_LCDC] & (LCDC_BG_MAP_HIGH | LCDC_TILES_UNSIGNED)) << 5) | y];
@@ -258,19 +258,6 @@ void DrawBackgroundColumns(unsigned line, unsigned first, unsigned end) {
         DrawTileRow<BPP>(Machine.MemoryImage[mapAddress], Machine.VramBank1[mapAddress], row.RowOffset,
                          row.TileAddressing, Machine.LineBuffer, Machine.ColourNumberLine, LINE_MARGIN + column * 8 * BPP);
     }
-}
-
-template <int BPP>
-void DrawBackgroundColumn(unsigned line, unsigned column) {
-    const uint8_t* io = Machine.MemoryImage;
-    unsigned y = (line + io[REG_SCY]) & 0xFF;
-    const BackgroundRow& row = BACKGROUND_ROWS[((io[REG_LCDC] & (LCDC_BG_MAP_HIGH | LCDC_TILES_UNSIGNED)) << 5) | y];
-    unsigned mapAddress = row.MapRow + (((io[REG_SCX] >> 3) + column) & 31);
-    uint8_t tile = Machine.MemoryImage[mapAddress];
-    uint8_t attribute = Machine.VramBank1[mapAddress];
-    size_t at = LINE_MARGIN + column * 8 * BPP;
-    DrawTileRow<BPP>(tile, attribute, row.RowOffset, row.TileAddressing, Machine.LineBuffer, Machine.ColourNumberLine,
-                     at);
 }
 
 // The window has no line counter of its own: its row is simply line - WY.
@@ -358,22 +345,28 @@ void CompleteLine(unsigned line) {
 }
 
 // The pixel sizes other than 4 bytes, kept apart from the common one.
-[[gnu::noinline]] void DrawNarrowBackgroundColumn(unsigned line, unsigned column) {
-    if (Machine.BytesPerPixel == 2) DrawBackgroundColumn<2>(line, column);
-    if (Machine.BytesPerPixel == 3) DrawBackgroundColumn<3>(line, column);
+[[gnu::noinline]] void DrawNarrowBackgroundColumns(unsigned line, unsigned first, unsigned end) {
+    if (Machine.BytesPerPixel == 2) DrawBackgroundColumns<2>(line, first, end);
+    if (Machine.BytesPerPixel == 3) DrawBackgroundColumns<3>(line, first, end);
+}
+
+// Columns `first` up to `end` (at most LAST_COLUMN + 1) of a visible line;
+// the last of them becomes the current column. Lines are drawn for pixels of
+// 2, 3 or 4 bytes; any other display format draws nothing rather than
+// placing pixels past the buffers.
+[[gnu::always_inline]] inline void DrawColumns(unsigned line, unsigned first, unsigned end) {
+    Machine.CurrentColumn = int32_t(end - 1);
+    if (Machine.BytesPerPixel == 4) [[likely]]
+        DrawBackgroundColumns<4>(line, first, end);
+    else
+        DrawNarrowBackgroundColumns(line, first, end);
 }
 
 }  // namespace
 
-// Lines are drawn for pixels of 2, 3 or 4 bytes; any other display format
-// draws and copies nothing rather than placing pixels past the buffers.
 void RenderTileColumn(uint8_t line, uint16_t column) {
     if (line > LAST_LINE || column > LAST_COLUMN) return;
-    Machine.CurrentColumn = column;
-    if (Machine.BytesPerPixel == 4) [[likely]]
-        DrawBackgroundColumn<4>(line, column);
-    else
-        DrawNarrowBackgroundColumn(line, column);
+    DrawColumns(line, column, column + 1u);
 }
 
 void DrawDeferredColumns() {
@@ -382,12 +375,7 @@ void DrawDeferredColumns() {
     int32_t end = std::min(Machine.TileColumn, LAST_COLUMN + 1);  // RenderTileColumn draws none beyond
     Machine.DrawnColumns = Machine.TileColumn;
     if (line > LAST_LINE || first < 0 || first >= end) return;
-    if (Machine.BytesPerPixel != 4) {
-        for (int32_t column = first; column < end; ++column) RenderTileColumn(line, uint16_t(column));
-        return;
-    }
-    Machine.CurrentColumn = end - 1;
-    DrawBackgroundColumns<4>(line, unsigned(first), unsigned(end));
+    DrawColumns(line, unsigned(first), unsigned(end));
 }
 
 void FinishScanline(uint8_t line) {

@@ -131,18 +131,8 @@ inline bool ConditionHolds() {
     else return true;
 }
 
-// Stack: a push decreases SP and then writes, high byte first at SP - 1; a
-// pop reads low byte first and then increases SP. Nothing on the bus looks at
-// the registers, so SP is stored once per instruction: a push lowers it before
-// its writes and reads it back for the second one, which leaves only the low
-// byte to be kept across the first write's slow path.
-inline void PushWord(uint16_t value) {
-    uint16_t sp = uint16_t(Machine.Registers.SP - 2);
-    Machine.Registers.SP = sp;
-    WriteByte(uint16_t(sp + 1), uint8_t(value >> 8));
-    WriteByte(Machine.Registers.SP, uint8_t(value));
-}
-
+// Stack: pushes go through PushWord (memory/address_space.h); a pop reads the
+// low byte first and then increases SP, which is stored once.
 inline uint16_t PopWord() {
     uint16_t sp = Machine.Registers.SP;
     uint8_t low = ReadByte(sp);

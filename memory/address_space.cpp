@@ -258,13 +258,7 @@ void Mbc5SetBankHigh(uint8_t value) {
     SetRomBank(uint32_t(Machine.RomBankRegister));
 }
 
-void PushPC() {
-    RegisterFile& r = Machine.Registers;
-    --r.SP;
-    WriteByte(r.SP, uint8_t(r.PC >> 8));
-    --r.SP;
-    WriteByte(r.SP, uint8_t(r.PC));
-}
+void PushPC() { PushWord(Machine.Registers.PC); }
 
 void WalkMemoryState(StateStream& s) {
     Walk(s, Machine.MemoryImage);

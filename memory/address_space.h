@@ -43,8 +43,19 @@ void Mbc1SetBankHigh(uint8_t value);
 void Mbc5SetBankLow(uint8_t value);
 void Mbc5SetBankHigh(uint8_t value);
 
-// Pushes PC, high byte first, through WriteByte: the interrupt dispatch, CALL
-// and RST share it.
+// Pushes a word onto the stack through WriteByte: SP goes down by two, then
+// the high byte is written at SP + 1 and the low byte at SP. Nothing on the
+// bus looks at the processor's registers, so SP is stored once, before the
+// writes, and read back for the second one, which leaves only the low byte to
+// be kept across the first write's slow path.
+inline void PushWord(uint16_t value) {
+    uint16_t sp = uint16_t(Machine.Registers.SP - 2);
+    Machine.Registers.SP = sp;
+    WriteByte(uint16_t(sp + 1), uint8_t(value >> 8));
+    WriteByte(Machine.Registers.SP, uint8_t(value));
+}
+
+// Pushes PC, for the interrupt dispatch.
 void PushPC();
 
 struct StateStream;

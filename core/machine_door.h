@@ -56,6 +56,32 @@ bool LoadCartridgeBytes(const uint8_t* data, size_t size);
 // False (nothing asked) if the path is too long.
 bool RequestCartridgeLoad(const char* path);
 
+// Window thread: whether `path` names a cartridge that a load would take. On
+// refusal returns false with a message naming the file and the reason in
+// `why`. Reads only the file's header; safe while the emulation thread loads.
+bool CheckCartridgeFile(const char* path, std::string* why);
+
+// Window thread: the machine's pause, and the end of the emulation thread.
+// Each wakes the emulation thread so that it sees the change at once.
+void SetPaused(bool paused);
+void TogglePaused();
+bool IsPaused();
+void StopEmulation();  // pauses and clears Running: the thread leaves its loop
+
+// Window thread: a joypad button (KEY_DOWN ... KEY_B) held or let go.
+void SetJoypadKey(int key, bool held);
+
+// Window thread: the main window that frames are presented to (null at the end).
+void SetMainWindow(void* window);
+
+// The folder the file dialog opens in next; a load sets it from
+// Platform.GetCurrentDirectory.
+void SetDialogFolder(const char* folder);
+std::string DialogFolder();
+
+// The cartridge file last asked for (RequestCartridgeLoad), or empty.
+std::string RequestedCartridgePath();
+
 // Window thread: asks the emulation thread to save the running machine to, or
 // load it from, state slot `slot` (1-4) beside the running cartridge file
 // (StateSlotPath). A failure goes to Platform.ReportStateProblem.

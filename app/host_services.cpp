@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/audio_output.h"
+#include "app/frame_pacer.h"
 #include "app/presenter.h"
 #include "app/window_signal.h"
 #include "core/machine_state.h"
@@ -41,16 +42,14 @@ void RememberChosenFolder(const QString& filePath) {
 void InstallHostServices() {
     Platform.SetCaption = SignalCaption;
     Platform.GetCurrentDirectory = CopyChosenFolder;
-    // Each frame's sound goes to the device before the frame waits for its time.
-    Platform.PresentFrame = [](void* window) {
+    Platform.PresentFrame = PresentFrame;  // hands the picture to the window thread
+    // Between frames: the frame's sound goes to the device before the frame
+    // waits for its time.
+    Platform.FrameEnded = [](bool) {
         FeedAudio();
-        PresentFrame(window);
+        PaceNextFrame();
     };
     Platform.ReportLoadFailure = SignalMessage;
-    Platform.LcdOffFrame = [] {
-        FeedAudio();
-        PaceLcdOffFrame();
-    };
     Platform.ReportSaveProblem = SignalMessage;  // the same message box
     Platform.ReportStateProblem = SignalMessage;
     Platform.ShowLoadedFrame = ShowLoadedFrame;

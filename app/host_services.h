@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-// Fills Platform: SetCaption, GetCurrentDirectory, PresentFrame,
-// ReportLoadFailure, ReportSaveProblem and LcdOffFrame.
+// Fills Platform: SetCaption, GetCurrentDirectory, PresentFrame, FrameEnded,
+// ReportLoadFailure, ReportSaveProblem, ReportStateProblem, ShowLoadedFrame.
 void InstallHostServices();
 
 // Remembers the folder of a chosen cartridge file: the folder the next file

@@ -16,12 +16,10 @@
 #include <new>
 
 #include "app/app_window.h"
-#include "app/frame_pacer.h"
 #include "app/fullscreen.h"
 #include "app/message_box.h"
 #include "app/window_signal.h"
 #include "core/machine_state.h"
-#include "memory/battery_save.h"
 #include "video/pixel_format.h"
 
 namespace {
@@ -99,13 +97,6 @@ void InitDirectDraw() {
     if (const char* failure = SetUpPresenter(screen->depth())) ReportDDrawError(AppWindow, 1, failure);
 }
 
-// A frame's time passes with the screen off too: keep the pace, and keep a
-// game's save as current as with the screen on.
-void PaceLcdOffFrame() {
-    MaybeWriteBatterySave();
-    PaceNextFrame();
-}
-
 // Hands FrameBuffer to the window thread through the slots.
 static void PublishFrame() {
     std::memcpy(SlotMemory + BackSlot * SlotBytes, Machine.FrameBuffer, SlotBytes);
@@ -114,10 +105,7 @@ static void PublishFrame() {
 }
 
 void PresentFrame(void*) {
-    MaybeWriteBatterySave();  // cheap unless the game changed its RAM a second ago or more
-    if (!Ready.load(std::memory_order_acquire)) return;
-    PaceNextFrame();
-    PublishFrame();
+    if (Ready.load(std::memory_order_acquire)) PublishFrame();
 }
 
 void ShowLoadedFrame() {

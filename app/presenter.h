@@ -25,12 +25,10 @@ void InitDirectDraw();
 // The same for a given depth; returns the failed step's text, or null.
 const char* SetUpPresenter(int depth);
 
-// Emulation thread: waits for the frame's due time, copies FrameBuffer into
-// the presenter's own image and asks the picture to repaint. Never waits for
-// the window thread.
+// Emulation thread, inside the pass that ends a frame: copies FrameBuffer
+// into the presenter's own image and asks the picture to repaint. Never waits
+// for the window thread; the pacing comes after the run (host_services.cpp).
 void PresentFrame(void* mainWindow);
-// Called every 70224 passes while the LCD is off, where no frame is presented.
-void PaceLcdOffFrame();
 
 // A loaded machine state's picture, shown at once, neither paced nor counted
 // (emulation thread).

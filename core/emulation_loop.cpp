@@ -1,31 +1,63 @@
-// The emulation thread's loop. One pass serves a load request, dispatches at
-// most one interrupt, runs one instruction and then advances every clock of the
-// machine by that instruction's cycles, in a fixed order the instructions rely on.
+// The emulation thread's loop. One pass dispatches at most one interrupt,
+// runs one instruction and then advances every clock of the machine by that
+// instruction's cycles, in a fixed order the instructions rely on.
 #include "core/emulation_loop.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 
-#include "core/deferred_cycles.h"
-#include "core/lcd_sequencer.h"
+#include "core/clocked_units.h"
 #include "core/machine_state.h"
-#include "core/platform.h"
 #include "core/state_stream.h"
 #include "cpu/opcode.h"
 #include "memory/address_space.h"
 #include "memory/io_registers.h"
-#include "memory/real_time_clock.h"
 #include "video/renderer.h"
 
 void (*TraceHook)() = nullptr;
-void (*HostRequestServer)() = nullptr;
 
 namespace {
 
 constexpr uint8_t HALT_OPCODE = 0x76;
 
-// Cycles per TIMA step by TAC bits 0-1.
-constexpr uint32_t TIMER_PERIODS[4] = {1024, 16, 64, 256};
+// The instructions that leave work for the passes after them, in the fields
+// the loop reads: STOP (StopRequest), HALT (HaltState), RETI and EI (EiDelay),
+// DI (DiDelay). A pass that runs one of them ends with the whole bookkeeping.
+constexpr uint16_t FOLLOW_UP_OPCODES[] = {0x10, HALT_OPCODE, 0xD9, 0xF3, 0xFB};
+constexpr int FOLLOW_UP_COUNT = sizeof FOLLOW_UP_OPCODES / sizeof FOLLOW_UP_OPCODES[0];
+
+// The passes between whole passes dispatch through a table of their own, in
+// which those instructions are wrapped: after the instruction, the budget is
+// emptied, keeping the cycles not yet counted, so the loop's test of the
+// budget sends the pass down the whole way. The other passes pay nothing for
+// the test.
+class EndsBatch final : public Opcode {
+public:
+    Opcode* Body = nullptr;
+    uint8_t Execute() override {
+        uint8_t cycles = Body->Execute();
+        Machine.EventDistance -= Machine.CycleBudget;
+        Machine.CycleBudget = 0;
+        return cycles;
+    }
+};
+
+EndsBatch FollowUpEntries[FOLLOW_UP_COUNT];
+Opcode* BatchTable[512] = {};
+Opcode* BatchTableSource[512] = {};  // the machine's table it was built from
+
+// Built from the machine's table whenever that was built anew.
+void PrepareBatchTable() {
+    if (std::memcmp(BatchTableSource, Machine.OpcodeTable, sizeof BatchTableSource) == 0) return;
+    std::memcpy(BatchTableSource, Machine.OpcodeTable, sizeof BatchTableSource);
+    std::memcpy(BatchTable, Machine.OpcodeTable, sizeof BatchTable);
+    for (int i = 0; i < FOLLOW_UP_COUNT; ++i) {
+        FollowUpEntries[i].Body = Machine.OpcodeTable[FOLLOW_UP_OPCODES[i]];
+        BatchTable[FOLLOW_UP_OPCODES[i]] = &FollowUpEntries[i];
+    }
+}
 
 // The highest pending bit wins: joypad, serial, timer, LCD status, VBlank.
 inline void DispatchInterrupt() {
@@ -49,8 +81,9 @@ inline uint8_t FetchByte() { return ReadByte(Machine.Registers.PC++); }
 // at the current speed.
 // `MayBeHalted` false leaves out the test of HALT's second reading, for passes
 // known to start with HaltState 0.
+// `table` is the machine's, or BatchTable for the passes between whole passes.
 template <bool MayBeHalted = true>
-inline uint8_t RunInstruction(unsigned speedShift) {
+inline uint8_t RunInstruction(unsigned speedShift, Opcode* const* table = Machine.OpcodeTable) {
     uint16_t opcode = FetchByte();
     if (MayBeHalted && Machine.HaltState == 2) [[unlikely]] {  // HALT with interrupts off: the next byte is read twice
         Machine.HaltState = 0;
@@ -58,7 +91,7 @@ inline uint8_t RunInstruction(unsigned speedShift) {
     }
     if (opcode == 0xCB) opcode = uint16_t(0x100 + FetchByte());
     Machine.CurrentOpcode = opcode;
-    uint8_t cycles = ExecuteOpcode(opcode);
+    uint8_t cycles = table[opcode]->Execute();
     return uint8_t(cycles >> speedShift);
 }
 
@@ -96,24 +129,6 @@ inline void SwitchSpeedOnStop() {
     Machine.TileColumnCycles -= 8;
 }
 
-// DIV counts down, and the cycles beyond 256 are dropped.
-inline void AdvanceDivider(uint8_t cycles) {
-    Machine.DivCycles += cycles;
-    if (Machine.DivCycles > 255) {
-        --Machine.MemoryImage[REG_DIV];
-        Machine.DivCycles = 0;
-    }
-}
-
-inline void AdvanceVBlankDelay(uint8_t cycles) {
-    if (Machine.VBlankDelay == VBLANK_DELAY_IDLE) return;
-    Machine.VBlankDelay -= cycles;
-    if (Machine.VBlankDelay <= 0) {
-        Machine.VBlankDelay = VBLANK_DELAY_IDLE;
-        RequestInterrupt(INT_VBLANK);
-    }
-}
-
 // A delay set during this pass never takes effect in the same pass: the test
 // for 1 comes before the step from 2 to 1.
 inline void AdvanceInterruptDelays() {
@@ -129,52 +144,17 @@ inline void AdvanceInterruptDelays() {
     if (Machine.DiDelay == 2) Machine.DiDelay = 1;
 }
 
-// At most one TIMA step per pass; the surplus cycles of a step are dropped.
-inline void StepTimer() {
-    uint8_t tac = Machine.MemoryImage[REG_TAC];
-    if (!(tac & 0x04)) return;
-    if (Machine.TimerCycles >= TIMER_PERIODS[tac & 3]) {
-        Machine.TimerCycles = 0;
-        ++Machine.TimaCounter;
-    }
-    Machine.MemoryImage[REG_TIMA] = uint8_t(Machine.TimaCounter);
-    if (Machine.TimaCounter > 255) {
-        uint8_t tma = Machine.MemoryImage[REG_TMA];
-        Machine.MemoryImage[REG_TIMA] = tma;
-        Machine.TimaCounter = tma;
-        RequestInterrupt(INT_TIMER);
-    }
-}
-
-// One bit per instruction, whatever its cycles; every bit shifted in is a 1.
-inline void StepSerial() {
-    if (Machine.SerialBits == 0) return;
-    uint8_t& sb = Machine.MemoryImage[REG_SB];
-    sb = uint8_t((sb << 1) | 1);
-    if (--Machine.SerialBits == 0) {
-        Machine.MemoryImage[REG_SC] &= 0x7F;
-        RequestInterrupt(INT_SERIAL);
-    }
-}
-
-// Everything a pass does after its instruction: each clock of the machine
-// advances by the instruction's cycles, in the order the instructions rely on.
+// What a pass does after its instruction: the background columns of the line
+// being drawn, then every clocked unit counts the instruction's cycles, the
+// processor's own delays move on, and every unit acts, in the order the
+// instructions rely on (core/clocked_units.h).
 [[gnu::always_inline]] inline void AdvanceClocks(uint8_t cycles) {
     SwitchSpeedOnStop();
     AdvanceTileColumns(cycles);
-    Machine.ModeCycles = uint16_t(Machine.ModeCycles + cycles);
-    AdvanceDivider(cycles);
-    AdvanceVBlankDelay(cycles);
-    if (Machine.Rtc.Present) AdvanceRealTimeClock(cycles);
-    Machine.Sound.Clock += cycles;  // the sound unit catches up lazily
-    if (Machine.MemoryImage[REG_TAC] & 0x04) Machine.TimerCycles += cycles;
+    AddCyclesToUnits(cycles);
     if (Machine.HaltState == 1) --Machine.Registers.PC;  // HALT runs again next pass
     if (Machine.EiDelay | Machine.DiDelay) AdvanceInterruptDelays();
-    // Most passes neither step the sequencer nor find the LCD off: test both
-    // here and spare the call.
-    if (!(Machine.MemoryImage[REG_LCDC] & 0x80) || Machine.ModeCycles >= Machine.ModeDuration) LcdSequencerPass();
-    StepTimer();
-    StepSerial();
+    ActUnits();
 }
 
 // The window thread asked for something: to stop, to pause, a load or a state.
@@ -190,9 +170,10 @@ inline bool HostFlagRaised() {
 template <bool MayTrace>
 [[gnu::always_inline]] inline PassResult Pass() {
     if (Machine.Running.load(std::memory_order_relaxed) == 0) return PASS_STOPPED;
-    // The window thread's requests (a cartridge load, a state save or load).
+    // The window thread's requests (a cartridge load, a state save or load)
+    // are the front door's to serve, between runs.
     if (Machine.LoadPending.load(std::memory_order_relaxed) | Machine.StateRequest.load(std::memory_order_relaxed))
-        [[unlikely]] if (HostRequestServer) HostRequestServer();
+        [[unlikely]] return PASS_REQUESTED;
     if (Machine.Paused.load(std::memory_order_relaxed) != 0) return PASS_PAUSED;
 
     DispatchInterrupt();
@@ -205,32 +186,19 @@ template <bool MayTrace>
     return PASS_EXECUTED;
 }
 
-// Cycles (the sum of the coming passes' cycles) at which the first of the
-// counters would act: the sequencer's step, DIV, the VBlank countdown, TIMA or
-// the clock's second. 0 when every pass has work of its own (the LCD off, an
-// event already due).
+// Cycles (the sum of the coming passes' cycles) at which the first clocked
+// unit acts; 0 when every pass has work of its own (the LCD off, a serial
+// transfer, an event already due).
 [[gnu::noinline]] uint32_t CyclesToNextCounterEvent() {
-    if (!(Machine.MemoryImage[REG_LCDC] & 0x80)) return 0;
     if (Machine.SpeedFactor != 1 && Machine.SpeedFactor != 2) return 0;  // the passes between know only these
-    int64_t cycles = int64_t(Machine.ModeDuration) - Machine.ModeCycles;
-    cycles = std::min(cycles, 256 - int64_t(Machine.DivCycles));
-    if (Machine.VBlankDelay != VBLANK_DELAY_IDLE) cycles = std::min(cycles, int64_t(Machine.VBlankDelay));
-    uint8_t tac = Machine.MemoryImage[REG_TAC];
-    if (tac & 0x04) {
-        if (Machine.TimaCounter > 255) return 0;
-        cycles = std::min(cycles, int64_t(TIMER_PERIODS[tac & 3]) - Machine.TimerCycles);
-    }
-    if (Machine.Rtc.Present && !(Machine.Rtc.Running[RTC_DAY_HIGH] & RTC_HALT))
-        cycles = std::min(cycles, int64_t(RTC_CYCLES_PER_SECOND) - Machine.Rtc.SecondCycles);
-    return cycles <= 0 ? 0 : uint32_t(cycles);
+    return uint32_t(std::min<int64_t>(CyclesToFirstUnitEvent(), INT32_MAX));
 }
 
-// The same, 0 also when halted, with a STOP or an interrupt delay pending or
-// the serial shifter running. Halted passes, the most common whole ones, are
-// told apart at once.
+// The same, 0 also when a pass has processor work of its own: halted, a STOP
+// or an interrupt delay pending. Halted passes, the most common whole ones,
+// are told apart at once.
 [[gnu::always_inline]] inline uint32_t CyclesToNextEvent() {
-    if (Machine.HaltState | Machine.StopRequest | Machine.SerialBits) return 0;
-    if (Machine.EiDelay | Machine.DiDelay) return 0;
+    if (Machine.HaltState | Machine.StopRequest | Machine.EiDelay | Machine.DiDelay) return 0;
     return CyclesToNextCounterEvent();
 }
 
@@ -244,7 +212,7 @@ template <bool MayTrace>
 inline uint64_t RunHaltedPasses(uint64_t most) {
     if (Machine.HaltState != 1 || !Machine.ImeEnabled || (Machine.MemoryImage[REG_IF] & 0x1F)) return 0;
     if (HostFlagRaised()) return 0;
-    if (Machine.StopRequest | Machine.SerialBits | Machine.EiDelay | Machine.DiDelay) return 0;
+    if (Machine.StopRequest | Machine.EiDelay | Machine.DiDelay) return 0;
     uint16_t pc = Machine.Registers.PC;
     const uint8_t* page = Machine.ReadPages[pc >> 8];
     if (page == nullptr || page[pc & 0xFF] != HALT_OPCODE) return 0;
@@ -261,8 +229,8 @@ inline uint64_t RunHaltedPasses(uint64_t most) {
     // are drawn here in the order and at the counts the passes would draw them.
     if (Machine.TileColumn >= 0)
         for (uint64_t pass = 0; pass < n; ++pass) AdvanceTileColumns(uint8_t(cycles));
-    AddCyclesToCounters(total);
-    if (Machine.MemoryImage[REG_TAC] & 0x04) Machine.MemoryImage[REG_TIMA] = uint8_t(Machine.TimaCounter);
+    AddCyclesToUnits(total);
+    ActUnits();  // no event is due: this leaves what the passes' acts leave (TIMA shows the count)
     return n;
 }
 
@@ -299,7 +267,7 @@ template <bool Drawing, unsigned SpeedShift>
         if (Machine.WakeCount.load(std::memory_order_acquire) != wakes) [[unlikely]]
             return RunEnd::WOKEN;
         DispatchInterrupt();
-        cycles = RunInstruction<false>(SpeedShift);
+        cycles = RunInstruction<false>(SpeedShift, BatchTable);
         ++count;
         Machine.CycleBudget -= cycles;
         if (Machine.CycleBudget <= 0) [[unlikely]]
@@ -312,13 +280,14 @@ template <bool Drawing, unsigned SpeedShift>
 
 // Runs whole passes only where a pass has work of its own or a counter is
 // due. In the passes between, the cycles come off CycleBudget; the next whole
-// pass, or whatever needs the counters in the middle of a pass, adds the
-// deferred cycles to them (SettleDeferredCycles). Every field ends as whole
-// passes would leave it.
+// pass, or a write that changes them in the middle of a pass, adds the
+// deferred cycles to them (SettleUnits). Every field ends as whole passes
+// would leave it.
 PassResult RunUntracedPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
     uint64_t framesBefore = Machine.FramesCompleted;
     uint64_t count = passes;
     PassResult result = PASS_EXECUTED;
+    PrepareBatchTable();
     Machine.EventDistance = Machine.CycleBudget = int32_t(CyclesToNextEvent());
     while (count < limit) {
         // The window thread wakes the emulation thread after each change it
@@ -345,10 +314,10 @@ PassResult RunUntracedPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
             Machine.StepCycles = cycles;
             if (end == RunEnd::LIMIT) break;
             if (end == RunEnd::WOKEN) {
-                SettleLoopCounters();  // and the window thread's flags are served by a whole pass
+                SettleUnitsForChange();  // and the window thread's flags are served by a whole pass
             } else {
                 Machine.CycleBudget += cycles;  // this pass's cycles belong to its own bookkeeping
-                SettleDeferredCycles();
+                SettleUnits();
                 AdvanceClocks(cycles);
                 Machine.EventDistance = Machine.CycleBudget = int32_t(CyclesToNextEvent());
                 if (Machine.FramesCompleted != framesBefore) break;
@@ -365,7 +334,7 @@ PassResult RunUntracedPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
         Machine.EventDistance = Machine.CycleBudget = int32_t(CyclesToNextEvent());
         if (Machine.FramesCompleted != framesBefore) break;
     }
-    SettleDeferredCycles();
+    SettleUnits();
     Machine.EventDistance = Machine.CycleBudget = 0;
     passes = count;
     return result;
@@ -373,7 +342,7 @@ PassResult RunUntracedPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
 
 }  // namespace
 
-PassResult EmulationPass() { return Pass<true>(); }
+PassResult LoopPass() { return Pass<true>(); }
 
 PassResult RunPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
     if (TraceHook) return RunTracedPassesToFrameEnd(limit, passes);

@@ -7,22 +7,21 @@
 
 // Outcome of one pass of the loop.
 enum PassResult : uint8_t {
-    PASS_STOPPED,   // Running was 0: leave the loop
-    PASS_PAUSED,    // Paused: nothing executed (a load may have been served)
-    PASS_EXECUTED,  // one instruction executed
+    PASS_STOPPED,    // Running was 0: leave the loop
+    PASS_REQUESTED,  // the window thread asked for a load or a state: nothing executed
+    PASS_PAUSED,     // Paused: nothing executed
+    PASS_EXECUTED,   // one instruction executed
 };
 
 // Called once per executing pass, after the interrupt dispatch and before the
 // fetch, when set (the headless runner's trace). Null costs one branch per pass.
 extern void (*TraceHook)();
 
-// Serves the window thread's requests (a cartridge load, a state save or
-// load) at the start of a pass that finds one pending. The front door installs
-// it at program start; while it is null, requests wait.
-extern void (*HostRequestServer)();
-
-// One pass of the loop, steps 1-20.
-PassResult EmulationPass();
+// One pass of the loop: Running, a waiting request and Paused are tested in
+// that order, and a pass that finds none of them dispatches an interrupt,
+// runs one instruction and advances the clocks (AdvanceClocks). A request is
+// left to the front door, which serves it and runs on (core/machine_door.h).
+PassResult LoopPass();
 
 // Runs passes while `passes` is below `limit`, counting each that executes in
 // `passes`, until a pass executes nothing (its result is returned) or a frame

@@ -91,8 +91,7 @@ void LcdOffPass() {
     Machine.LcdOffCounter = (Machine.LcdOffCounter + 1) % LCD_OFF_FRAME_PASSES;
     if (Machine.LcdOffCounter == 0) {
         RequestInterrupt(INT_VBLANK);
-        ++Machine.FramesCompleted;
-        if (Platform.LcdOffFrame) Platform.LcdOffFrame();  // no frame is shown: tell the host
+        ++Machine.FramesCompleted;  // no frame is shown; the front door tells the host after the run
     }
 }
 
@@ -131,6 +130,8 @@ void EnterVBlankLine(uint8_t line) {
     if (Machine.PrevModeType == MODE_HBLANK) {
         FinishScanline(143);
         ++Machine.FramesCompleted;
+        // Only the picture is handed over here; the host's frame-end work
+        // (pacing, sound, saves) waits until the run returns.
         if (Platform.PresentFrame) Platform.PresentFrame(Machine.MainWindow.load(std::memory_order_relaxed));
         Machine.VBlankDelay = VBLANK_REQUEST_DELAY;
     }

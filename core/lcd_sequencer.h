@@ -12,7 +12,9 @@ struct ModeStep {
 constexpr int MODE_TABLE_SIZE = 443;
 extern const ModeStep ModeTable[MODE_TABLE_SIZE];
 
-// One sequencer pass (step 18 of the loop).
+// The sequencer's part of a pass, when the LCD is off or its step is due:
+// the LCD-off count, or the next step of the frame (core/clocked_units.h,
+// LcdSequencer::Act).
 void LcdSequencerPass();
 
 struct StateStream;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/clocked_units.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
 #include "core/reset.h"
@@ -17,14 +18,6 @@
 #include "video/pixel_format.h"
 
 namespace {
-
-// The load shows the cartridge's title and lets the machine run; the memory
-// layer tells us once RomImage is replaced.
-void ShowCartridgeAndRun() {
-    std::snprintf(Machine.CaptionText, sizeof Machine.CaptionText, "Mirt - %s", Machine.CartTitle);
-    if (Platform.SetCaption) Platform.SetCaption(Machine.CaptionText);
-    Machine.Paused.store(0);
-}
 
 // Why a load resets three times. The first reset clears the machine while the
 // old cartridge (or none) is still in place, so nothing of the old game is
@@ -41,6 +34,34 @@ void RunLoadSequence(Load load) {
     load();
     ResetMachine();
     ResetMachine();
+}
+
+// The ROM bank count of the running cartridge, for the window thread's check
+// of a chosen file: an unknown ROM size code keeps the count of the cartridge
+// before, so the check needs it, and reading Machine.RomBankCount there would
+// race with a load on the emulation thread.
+std::atomic<uint32_t> PublishedRomBanks{0};
+
+// A load shows the cartridge's title, lets the machine run and keeps the
+// folder the file dialog opens in next.
+void ShowCartridgeAndRun() {
+    std::snprintf(Machine.CaptionText, sizeof Machine.CaptionText, "Mirt - %s", Machine.CartTitle);
+    if (Platform.SetCaption) Platform.SetCaption(Machine.CaptionText);
+    Machine.Paused.store(0);
+    char directory[PATH_CAPACITY];
+    if (Platform.GetCurrentDirectory && Platform.GetCurrentDirectory(directory, sizeof directory))
+        StoreSharedPath(Machine.RomDirectory, directory);
+}
+
+// Runs the load sequence around installing an accepted image. False when the
+// ROM could not be allocated: the old cartridge stays.
+bool InstallWithResets(const CartridgeHeader& header, const uint8_t* data, size_t size) {
+    bool installed = false;
+    RunLoadSequence([&] { installed = InstallCartridge(header, data, size); });
+    PublishedRomBanks.store(Machine.RomBankCount, std::memory_order_relaxed);
+    if (!installed) return false;
+    ShowCartridgeAndRun();
+    return true;
 }
 
 void ServeLoadRequest() {
@@ -84,14 +105,6 @@ FrameEnd KindOfFrame() { return Machine.ModeType == 5 ? FRAME_LCD_OFF : FRAME_PR
 }  // namespace
 
 
-// The loop and the memory layer call up to the door only through these two
-// hooks, which are in place from program start, whoever drives the machine.
-[[maybe_unused]] const bool DoorHooksInstalled = [] {
-    HostRequestServer = ServeHostRequests;
-    CartridgeLoaded = ShowCartridgeAndRun;
-    return true;
-}();
-
 void StartMachine() {
     // The opcode objects live for the whole program; a host that starts again
     // (the tests) keeps them.
@@ -102,35 +115,47 @@ void StartMachine() {
 }
 
 bool LoadCartridgeFile(const char* path, std::string* why, bool report) {
+    // The file is read once; a refused file leaves the running machine exactly as it was.
+    std::vector<uint8_t> image;
     std::string reason;
-    if (!CheckCartridgeFile(path, &reason)) {
-        // A refused file leaves the running machine exactly as it was.
-        if (report && Platform.ReportLoadFailure) Platform.ReportLoadFailure(reason.c_str());
-        if (why) *why = reason;
-        return false;
+    if (ReadCartridgeFile(path, LARGEST_CARTRIDGE, image, &reason)) {
+        CartridgeHeader header = DecodeCartridgeHeader(image.data(), image.size(), RunningCartridgeKind());
+        if (header.Accepted) {
+            // The running cartridge's battery RAM is written before the resets
+            // clear it, and the new cartridge's is read after them.
+            FinishBatterySave();
+            if (InstallWithResets(header, image.data(), image.size())) {
+                StartBatterySave(path);
+                RunningCartridgePath = path;
+                return true;
+            }
+            // The old ROM stays, without a save, so that the new file's save
+            // is never given to the old cartridge.
+            reason = "Cannot load the cartridge: out of memory.";
+        } else {
+            reason = RefusalMessage(path, header.Reason);
+        }
     }
-    // The running cartridge's battery RAM is written before the resets clear
-    // it, and the new cartridge's is read after them.
-    FinishBatterySave();
-    const uint8_t* previousRom = Machine.RomImage;
-    RunLoadSequence([path] { LoadCartridge(path); });
-    // A load that failed after the check (LoadCartridge reported it) kept the
-    // old ROM: it gets no save, so that the new file's save is never given to
-    // the old cartridge.
-    if (Machine.RomImage == previousRom) {
-        if (why) *why = std::string("Cannot load \"") + path + "\".";
-        return false;
-    }
-    StartBatterySave(path);
-    RunningCartridgePath = path;
-    return true;
+    if (report && Platform.ReportLoadFailure) Platform.ReportLoadFailure(reason.c_str());
+    if (why) *why = reason;
+    return false;
 }
 
 bool LoadCartridgeBytes(const uint8_t* data, size_t size) {
-    if (!CheckCartridgeImage(data, size, "image", nullptr)) return false;
-    RunLoadSequence([data, size] { LoadCartridgeImage(data, size); });
+    CartridgeHeader header = DecodeCartridgeHeader(data, size, RunningCartridgeKind());
+    if (!header.Accepted || !InstallWithResets(header, data, size)) return false;
     RunningCartridgePath.clear();
     return true;
+}
+
+bool CheckCartridgeFile(const char* path, std::string* why) {
+    std::vector<uint8_t> header;
+    if (!ReadCartridgeFile(path, CARTRIDGE_HEADER_SIZE, header, why)) return false;
+    CartridgeKind previous;
+    previous.RomBanks = PublishedRomBanks.load(std::memory_order_relaxed);
+    CartridgeHeader decoded = DecodeCartridgeHeader(header.data(), header.size(), previous);
+    if (!decoded.Accepted && why) *why = RefusalMessage(path, decoded.Reason);
+    return decoded.Accepted;
 }
 
 bool RequestCartridgeLoad(const char* path) {
@@ -154,6 +179,12 @@ void ServeHostRequests() {
     if (Machine.StateRequest.load(std::memory_order_acquire) != STATE_REQUEST_NONE) ServeStateRequest();
 }
 
+PassResult EmulationPass() {
+    PassResult result;
+    while ((result = LoopPass()) == PASS_REQUESTED) ServeHostRequests();
+    return result;
+}
+
 uint64_t RunPasses(uint64_t count) {
     uint64_t executed = 0;
     for (; executed < count; ++executed)
@@ -161,26 +192,37 @@ uint64_t RunPasses(uint64_t count) {
     return executed;
 }
 
+// The work of a frame's end, once, between frames, for every host: the
+// battery save's check, then the host's own (pacing, sound, counting).
+void EndFrame(FrameEnd end) {
+    MaybeWriteBatterySave();  // cheap unless the game changed its RAM a second ago or more
+    if (Platform.FrameEnded) Platform.FrameEnded(end == FRAME_PRESENTED);
+}
+
 FrameRun RunUntilNextFrame(uint64_t passLimit) {
     uint64_t framesBefore = Machine.FramesCompleted;
     uint64_t passes = 0;
     // The pass limit and the quiet count end the run alike; at the quiet
     // count a completed frame still comes first.
-    PassResult result = RunPassesToFrameEnd(std::min(passLimit, QUIET_FRAME_PASSES), passes);
+    uint64_t limit = std::min(passLimit, QUIET_FRAME_PASSES);
+    PassResult result;
+    while ((result = RunPassesToFrameEnd(limit, passes)) == PASS_REQUESTED) ServeHostRequests();
     if (result == PASS_STOPPED) return {FRAME_STOPPED, passes};
     if (result == PASS_PAUSED) return {FRAME_PAUSED, passes};
-    if (Machine.FramesCompleted != framesBefore) return {KindOfFrame(), passes};
-    if (passes == QUIET_FRAME_PASSES) {
-        if (Platform.LcdOffFrame) Platform.LcdOffFrame();
-        return {FRAME_QUIET, passes};
-    }
-    return {FRAME_LIMIT, passes};
+    FrameEnd end = FRAME_LIMIT;
+    if (Machine.FramesCompleted != framesBefore)
+        end = KindOfFrame();
+    else if (passes == QUIET_FRAME_PASSES)
+        end = FRAME_QUIET;
+    if (end != FRAME_LIMIT) EndFrame(end);
+    return {end, passes};
 }
 
 void EndMachine() {
     FinishBatterySave();
     RunningCartridgePath.clear();
     FreeRomImage();
+    PublishedRomBanks.store(0, std::memory_order_relaxed);
     FreeOpcodeTable();
     std::memset(Machine.OpcodeTable, 0, sizeof Machine.OpcodeTable);
 }

@@ -88,18 +88,23 @@ std::string RequestedCartridgePath();
 void RequestStateSave(int slot);
 void RequestStateLoad(int slot);
 
-// Emulation thread, at the start of a pass: serves what the window thread
-// asked for (a cartridge load, a state save or load). EmulationPass calls it.
+// Emulation thread, between runs: serves what the window thread asked for (a
+// cartridge load, a state save or load). The run functions below call it when
+// a pass finds a request waiting.
 void ServeHostRequests();
 
+// One pass of the loop, with a waiting request served first.
+PassResult EmulationPass();
+
 // Runs up to `count` passes; stops early at a pass that executes nothing.
-// Returns the passes that executed an instruction.
+// Returns the passes that executed an instruction. No frame-end work is done.
 uint64_t RunPasses(uint64_t count);
 
 // Runs until the next frame ends: a presented frame, an LCD-off frame, or
-// QUIET_FRAME_PASSES passes without either. A quiet frame is told to the host
-// as Platform.LcdOffFrame, so that a host counting or pacing frames keeps on.
-// This one definition serves --frames, the benchmark and the desktop pacing.
+// QUIET_FRAME_PASSES passes without either. Then, once the run has returned,
+// the frame-end work: the battery save's check and Platform.FrameEnded, for
+// every kind of frame, so that a host counting or pacing frames keeps on.
+// This one definition serves --frames, the benchmark and the desktop.
 FrameRun RunUntilNextFrame(uint64_t passLimit = UINT64_MAX);
 
 // The emulation thread's entry: runs frame after frame while Running is

@@ -181,7 +181,7 @@ struct MachineState {
     // --- Instruction objects ---------------------------------------------
     Opcode* OpcodeTable[512] = {};
 
-    // --- The frame loop's deferred counting (core/deferred_cycles.h) --------
+    // --- The frame loop's deferred counting (core/clocked_units.h) ---------
     // The cycles at which the next of the loop's counters acts, counted from
     // the last time they were brought up to date, and what is left of them:
     // the passes since then have deferred EventDistance - CycleBudget cycles.

@@ -15,24 +15,26 @@ struct PlatformServices {
 
     // Writes the folder the file dialog should open in next (for the desktop:
     // the folder of the file last chosen) into `out` (`capacity` bytes,
-    // NUL-terminated). Returns false if it cannot.
+    // NUL-terminated). Returns false if it cannot. Asked by the front door
+    // after each load.
     bool (*GetCurrentDirectory)(char* out, size_t capacity) = nullptr;
 
     // Makes the current FrameBuffer visible. Called from the emulation thread
-    // once per emulated frame, at the start of vertical blank.
+    // once per emulated frame, at the start of vertical blank, inside the
+    // pass: it only hands the picture over.
     void (*PresentFrame)(void* mainWindow) = nullptr;
+
+    // A frame ended: shown (`presented`), passed with the LCD off, or 70224
+    // passes with neither (core/machine_door.h). Called by the front door on
+    // the emulation thread between frames, after the run returned, never
+    // inside a pass: the host's pacing, sound and frame counting go here.
+    void (*FrameEnded)(bool presented) = nullptr;
 
     // A cartridge file was refused; `message` names the file and the reason.
     void (*ReportLoadFailure)(const char* message) = nullptr;
 
     // A program started a serial transfer: `value` is the byte in SB.
     void (*SerialByteSent)(uint8_t value) = nullptr;
-
-    // Called from the emulation thread once per 70224 loop passes while the
-    // LCD is off, where no frame is presented, so that a host pacing emulated
-    // time to real time keeps its pace; and by the front door for 70224
-    // passes with no frame of either kind (core/machine_door.h).
-    void (*LcdOffFrame)() = nullptr;
 
     // Reading or writing a cartridge's battery save went wrong; `message` names
     // the file, what failed and what became of the save. May be called from the

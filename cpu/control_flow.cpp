@@ -1,14 +1,12 @@
 // The control instructions that have no family of their own.
 #include "cpu/control_flow.h"
 
-#include "core/deferred_cycles.h"
 
 uint8_t Nop::Execute() { return 4; }
 
 // STOP only raises the request (the loop switches speed if KEY1 asks for it)
 // and steps over the byte after it without reading it.
 uint8_t Stop::Execute() {
-    SettleLoopCounters();  // the passes after this one have work of their own
     Machine.StopRequest = 1;
     Machine.Registers.PC = uint16_t(Machine.Registers.PC + 1);
     return 10;
@@ -22,7 +20,6 @@ uint8_t JumpHl::Execute() {
 // Interrupts come back on with the same delay as after EI; a pending disable
 // is left as it is.
 uint8_t ReturnFromInterrupt::Execute() {
-    SettleLoopCounters();  // the passes after this one have work of their own
     Machine.Registers.PC = PopWord();
     Machine.EiDelay = 2;
     return 8;
@@ -30,14 +27,12 @@ uint8_t ReturnFromInterrupt::Execute() {
 
 // DI and EI each cancel the other's pending change.
 uint8_t DisableInterrupts::Execute() {
-    SettleLoopCounters();  // the passes after this one have work of their own
     Machine.EiDelay = 0;
     Machine.DiDelay = 2;
     return 4;
 }
 
 uint8_t EnableInterrupts::Execute() {
-    SettleLoopCounters();  // the passes after this one have work of their own
     Machine.DiDelay = 0;
     Machine.EiDelay = 2;
     return 4;
@@ -46,7 +41,6 @@ uint8_t EnableInterrupts::Execute() {
 // With interrupts enabled the loop keeps re-running HALT until one is taken;
 // with them disabled it only makes the loop read the next byte twice.
 uint8_t Halt::Execute() {
-    SettleLoopCounters();  // the passes after this one have work of their own
     Machine.HaltState = Machine.ImeEnabled ? 1 : 2;
     return 4;
 }

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/platform.h"
-#include "memory/battery_save.h"
 
 HeadlessRun Run;
 
@@ -20,14 +19,6 @@ void CountFrame(bool presented) {
     for (int i = 0; i < FrameActionCount; ++i) FrameActions[i](presented);
 }
 
-void PresentFrame(void*) {
-    CountFrame(true);
-    MaybeWriteBatterySave();
-}
-void LcdOffFrame() {
-    CountFrame(false);
-    MaybeWriteBatterySave();  // a game may save with the screen off
-}
 
 // Flushed at once, so that a crash of the run keeps every byte sent before it.
 void SerialByteSent(uint8_t value) {
@@ -51,8 +42,7 @@ void AddFrameAction(FrameAction action) {
 void InstallHeadlessPlatform() {
     Platform = PlatformServices{};
     Platform.GetCurrentDirectory = GetCurrentDirectory;
-    Platform.PresentFrame = PresentFrame;
-    Platform.LcdOffFrame = LcdOffFrame;
+    Platform.FrameEnded = CountFrame;
     Platform.ReportLoadFailure = ReportLoadFailure;
     Platform.SerialByteSent = SerialByteSent;
     Platform.ReportSaveProblem = ReportSaveProblem;

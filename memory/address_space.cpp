@@ -5,7 +5,10 @@
 // memory, and RemapMemory keeps them equal to it.
 #include "memory/address_space.h"
 
-#include "core/deferred_cycles.h"
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/clocked_units.h"
 #include "core/machine_state.h"
 #include "core/state_stream.h"
 #include "memory/io_registers.h"
@@ -161,7 +164,21 @@ void RemapMemory() {
     writes[0xFE] = memory + 0xFE00;
 }
 
-uint8_t ReadByteSlow(uint16_t address) {
+namespace {
+
+// The frame loop counts the clocked units' cycles late (core/clocked_units.h).
+// The bus keeps the one rule for when they must be brought up to date: before
+// a write to an I/O register below high RAM, or to a selected clock register,
+// since such a write may change a counter or what a unit counts. Reads of the
+// same addresses need nothing: counting never changes a byte a program can
+// read, only a unit's act does, and acts come only in whole passes. The
+// sanitizer build checks that rule on every such read.
+inline bool TouchesClockedUnits(uint16_t address) {
+    return (address >= 0xFF00 && address < 0xFF80) ||
+           (address >= 0xA000 && address <= 0xBFFF && Machine.Rtc.Selected != 0);
+}
+
+inline uint8_t DecodeRead(uint16_t address) {
     const uint8_t* rom = Machine.RomImage;
     if (rom == nullptr) return 0;
     if (address >= 0xFF80) return Machine.MemoryImage[address];  // high RAM and IE: plain, first
@@ -181,6 +198,31 @@ uint8_t ReadByteSlow(uint16_t address) {
     return Machine.MemoryImage[address];
 }
 
+#ifdef ZOLVO_CHECK_SETTLED_READS
+// The units are brought up to date (which leaves the frame loop's budget
+// ending at the same event), and the byte read must not have changed.
+uint8_t CheckedRead(uint16_t address) {
+    uint8_t value = DecodeRead(address);
+    if (!TouchesClockedUnits(address)) return value;
+    SettleUnits();
+    if (DecodeRead(address) != value) {
+        std::fprintf(stderr, "read of 0x%04X changed when the clocked units were brought up to date\n", address);
+        std::abort();
+    }
+    return value;
+}
+#endif
+
+}  // namespace
+
+uint8_t ReadByteSlow(uint16_t address) {
+#ifdef ZOLVO_CHECK_SETTLED_READS
+    return CheckedRead(address);
+#else
+    return DecodeRead(address);
+#endif
+}
+
 void WriteByteSlow(uint16_t address, uint8_t value) {
     if (Machine.RomImage == nullptr) return;
     if (address < 0x8000 && BankControllerWrite(address, value)) {
@@ -193,10 +235,10 @@ void WriteByteSlow(uint16_t address, uint8_t value) {
     }
     // What the frame loop defers is done before a write can change it: the
     // background columns due before VRAM or a register changes, and the
-    // counters' adds before an I/O or clock register reads or changes them.
+    // clocked units' counting before a write to an I/O or clock register
+    // changes a counter or what counts.
     if (address >= 0xFF00 || (address >= 0x8000 && address <= 0x9FFF)) DrawDueColumns();
-    if (address >= 0xFF00 || (address >= 0xA000 && address <= 0xBFFF && Machine.Rtc.Selected != 0))
-        SettleLoopCounters();
+    if (TouchesClockedUnits(address)) SettleUnitsForChange();
     if (address >= 0xE000 && address <= 0xFDFF) address -= 0x2000;
     if (Machine.ColorMode == 1) {
         if (address >= 0xD000 && address <= 0xDFFF) {

@@ -5,7 +5,7 @@
 //
 // The running cartridge's save goes through three calls on one thread at a
 // time: StartBatterySave once the cartridge is loaded and reset,
-// MaybeWriteBatterySave from the frame presentation while it runs, and
+// MaybeWriteBatterySave at each frame's end while it runs (the front door), and
 // FinishBatterySave before another cartridge is loaded or at program end
 // (after the emulation thread has ended). Problems go to
 // Platform.ReportSaveProblem.

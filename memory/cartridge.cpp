@@ -12,14 +12,12 @@
 #include <vector>
 
 #include "core/machine_state.h"
-#include "core/platform.h"
 #include "memory/address_space.h"
 #include "memory/real_time_clock.h"
 
 namespace {
 
 constexpr size_t HEADER_READ_SIZE = 384;
-constexpr size_t LARGEST_ROM = 256 * ROM_BANK_SIZE;
 
 struct CodeEntry {
     uint8_t Code;
@@ -51,12 +49,8 @@ void LookUp(const CodeEntry (&table)[N], uint8_t code, auto& value) {
         }
 }
 
-bool Refuse(std::string* why, const char* name, const std::string& reason) {
-    if (why) *why = std::string("Cannot load \"") + name + "\": " + reason + ".";
-    return false;
-}
-
-// Reads at most `limit` bytes from the start of the file.
+// Reads at most `limit` bytes from the start of the file; on failure `error`
+// says why, to follow "Cannot load <name>: ".
 bool ReadFileStart(const char* path, size_t limit, std::vector<uint8_t>& out, std::string* error) {
     FILE* file = std::fopen(path, "rb");
     if (!file) {
@@ -76,101 +70,96 @@ bool ReadFileStart(const char* path, size_t limit, std::vector<uint8_t>& out, st
     return true;
 }
 
-}  // namespace
-
-bool CheckCartridgeImage(const uint8_t* data, size_t size, const char* name, std::string* why) {
-    if (size < CARTRIDGE_HEADER_SIZE)
-        return Refuse(why, name,
-                      "the file is " + std::to_string(size) + " bytes long, shorter than a cartridge header (" +
-                          std::to_string(CARTRIDGE_HEADER_SIZE) + " bytes)");
-    uint32_t banks = Machine.RomBankCount;
-    LookUp(ROM_SIZES, data[0x148], banks);
-    if (banks == 0) {
-        char code[8];
-        std::snprintf(code, sizeof code, "0x%02X", data[0x148]);
-        return Refuse(why, name, std::string("its ROM size code ") + code + " is unknown");
-    }
-    return true;
-}
-
-bool CheckCartridgeFile(const char* path, std::string* why) {
-    struct stat info;
-    if (path[0] == '\0') return Refuse(why, path, "no file was given");
-    if (stat(path, &info) != 0) return Refuse(why, path, std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) return Refuse(why, path, "it is a folder, not a cartridge file");
-    std::vector<uint8_t> header;
-    std::string error;
-    if (!ReadFileStart(path, CARTRIDGE_HEADER_SIZE, header, &error)) return Refuse(why, path, error);
-    return CheckCartridgeImage(header.data(), header.size(), path, why);
-}
-
-void (*CartridgeLoaded)() = nullptr;
-
-void LoadCartridgeImage(const uint8_t* data, size_t size) {
-    // The header; bytes past the end of a short file read as 0xFF.
-    uint8_t header[HEADER_READ_SIZE];
+// A header as a short file gives it: bytes past the end read as 0xFF.
+void ReadHeaderBytes(const uint8_t* data, size_t size, uint8_t (&header)[HEADER_READ_SIZE]) {
     std::memset(header, 0xFF, sizeof header);
     std::memcpy(header, data, std::min(size, sizeof header));
+}
 
-    // Decide everything first, so that a failed allocation changes nothing.
-    char title[17] = {};
+}  // namespace
+
+CartridgeHeader DecodeCartridgeHeader(const uint8_t* data, size_t size, const CartridgeKind& previous) {
+    uint8_t header[HEADER_READ_SIZE];
+    ReadHeaderBytes(data, size, header);
+    CartridgeHeader decoded;
     for (int i = 0; i < 16; ++i) {
         uint8_t byte = header[0x134 + i];
         if (byte == 0x80 || byte == 0xC0) byte = 0;
-        title[i] = char(byte);
+        decoded.Title[i] = char(byte);
         if (byte == 0) break;
     }
-    int32_t cartType = Machine.CartType;
-    uint32_t romBanks = Machine.RomBankCount;
-    int32_t ramBanks = Machine.RamBankCount;
-    LookUp(CART_TYPES, header[0x147], cartType);
-    LookUp(ROM_SIZES, header[0x148], romBanks);
-    LookUp(RAM_SIZES, header[0x149], ramBanks);
-    if (romBanks == 0) return;  // refused by the check; nothing to load
-
-    size_t romSize = size_t(romBanks) * ROM_BANK_SIZE;
-    uint8_t* rom = new (std::nothrow) uint8_t[romSize];
-    if (!rom) {
-        if (Platform.ReportLoadFailure) Platform.ReportLoadFailure("Cannot load the cartridge: out of memory.");
-        return;
+    decoded.TypeCode = header[0x147];
+    decoded.RamSizeCode = header[0x149];
+    decoded.Kind = previous;
+    LookUp(CART_TYPES, header[0x147], decoded.Kind.CartType);
+    LookUp(ROM_SIZES, header[0x148], decoded.Kind.RomBanks);
+    LookUp(RAM_SIZES, header[0x149], decoded.Kind.RamBanks);
+    if (size < CARTRIDGE_HEADER_SIZE) {
+        decoded.Reason = "the file is " + std::to_string(size) + " bytes long, shorter than a cartridge header (" +
+                         std::to_string(CARTRIDGE_HEADER_SIZE) + " bytes)";
+    } else if (decoded.Kind.RomBanks == 0) {
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02X", header[0x148]);
+        decoded.Reason = std::string("its ROM size code ") + code + " is unknown";
+    } else {
+        decoded.Accepted = true;
     }
+    return decoded;
+}
+
+std::string RefusalMessage(const char* name, const std::string& reason) {
+    return std::string("Cannot load \"") + name + "\": " + reason + ".";
+}
+
+bool ReadCartridgeFile(const char* path, size_t limit, std::vector<uint8_t>& out, std::string* why) {
+    struct stat info;
+    std::string reason;
+    if (path[0] == '\0')
+        reason = "no file was given";
+    else if (stat(path, &info) != 0)
+        reason = std::strerror(errno);
+    else if (S_ISDIR(info.st_mode))
+        reason = "it is a folder, not a cartridge file";
+    else if (ReadFileStart(path, limit, out, &reason))
+        return true;
+    if (why) *why = RefusalMessage(path, reason);
+    return false;
+}
+
+CartridgeKind RunningCartridgeKind() { return {Machine.CartType, Machine.RomBankCount, Machine.RamBankCount}; }
+
+bool CheckCartridgeImage(const uint8_t* data, size_t size, const char* name, std::string* why) {
+    CartridgeHeader header = DecodeCartridgeHeader(data, size, RunningCartridgeKind());
+    if (!header.Accepted && why) *why = RefusalMessage(name, header.Reason);
+    return header.Accepted;
+}
+
+bool InstallCartridge(const CartridgeHeader& header, const uint8_t* data, size_t size) {
+    size_t romSize = size_t(header.Kind.RomBanks) * ROM_BANK_SIZE;
+    uint8_t* rom = new (std::nothrow) uint8_t[romSize];
+    if (!rom) return false;
     // A file shorter than its header declares loads what it has; the rest reads 0xFF.
     size_t present = std::min(size, romSize);
     std::memcpy(rom, data, present);
     std::memset(rom + present, 0xFF, romSize - present);
 
-    std::memcpy(Machine.CartTitle, title, sizeof title);
-    Machine.CartType = cartType;
-    Machine.RomBankCount = romBanks;
-    Machine.RamBankCount = ramBanks;
-    Machine.CartTypeCode = header[0x147];
-    Machine.RamSizeCode = header[0x149];
-    StartRealTimeClock(header[0x147]);
+    std::memcpy(Machine.CartTitle, header.Title, sizeof header.Title);
+    Machine.CartType = header.Kind.CartType;
+    Machine.RomBankCount = header.Kind.RomBanks;
+    Machine.RamBankCount = header.Kind.RamBanks;
+    Machine.CartTypeCode = header.TypeCode;
+    Machine.RamSizeCode = header.RamSizeCode;
+    StartRealTimeClock(header.TypeCode);
     delete[] Machine.RomImage;
     Machine.RomImage = rom;
     RemapMemory();
-
-    char directory[PATH_CAPACITY];
-    if (Platform.GetCurrentDirectory && Platform.GetCurrentDirectory(directory, sizeof directory))
-        StoreSharedPath(Machine.RomDirectory, directory);
-    // The caption and letting the machine run belong to the layer that drives it.
-    if (CartridgeLoaded) CartridgeLoaded();
+    return true;
 }
 
-void LoadCartridge(const char* path) {
-    std::vector<uint8_t> image;
-    std::string error;
-    if (!ReadFileStart(path, LARGEST_ROM, image, &error) || image.size() < CARTRIDGE_HEADER_SIZE) {
-        // The file changed since it was checked: leave the machine as it is.
-        if (Platform.ReportLoadFailure) {
-            std::string message;
-            CheckCartridgeFile(path, &message);
-            if (message.empty()) message = std::string("Cannot load \"") + path + "\".";
-            Platform.ReportLoadFailure(message.c_str());
-        }
-        return;
-    }
-    LoadCartridgeImage(image.data(), image.size());
+bool LoadCartridgeImage(const uint8_t* data, size_t size) {
+    CartridgeHeader header = DecodeCartridgeHeader(data, size, RunningCartridgeKind());
+    if (header.Kind.RomBanks == 0) return false;  // nothing to load
+    return InstallCartridge(header, data, size);
 }
 
 void FreeRomImage() {

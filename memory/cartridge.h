@@ -4,28 +4,56 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr size_t CARTRIDGE_HEADER_SIZE = 0x150;  // a file must hold the whole header
+constexpr size_t LARGEST_CARTRIDGE = 256 * 16384;  // the largest ROM a header can declare
 
-// Answers whether the file can be loaded. On refusal returns false and puts a
-// message naming the file and the reason into `why`. Changes nothing.
-bool CheckCartridgeFile(const char* path, std::string* why);
+// What the header's codes choose: the bank controller (1 none, 2 MBC1, 3
+// MBC2, 4 MBC3, 5 MBC5) and the ROM and RAM bank counts. A code the tables do
+// not know keeps the value of the cartridge loaded before.
+struct CartridgeKind {
+    int32_t CartType = 0;
+    uint32_t RomBanks = 0;
+    int32_t RamBanks = 0;
+};
 
-// The same check for an image already in memory (`name` is used in the message).
+// The verdict on an image and the facts a load takes from its header.
+struct CartridgeHeader {
+    bool Accepted = false;
+    std::string Reason;  // why it is refused, to follow "Cannot load <name>: "
+    char Title[17] = {};
+    uint8_t TypeCode = 0;     // byte 0x147
+    uint8_t RamSizeCode = 0;  // byte 0x149
+    CartridgeKind Kind;
+};
+
+// Decodes the header of `size` bytes at `data`; `previous` is the kind of
+// the cartridge loaded before (all 0 for none). Pure: reads nothing else.
+CartridgeHeader DecodeCartridgeHeader(const uint8_t* data, size_t size, const CartridgeKind& previous);
+
+// "Cannot load "<name>": <reason>."
+std::string RefusalMessage(const char* name, const std::string& reason);
+
+// Reads at most `limit` bytes of the file. On failure returns false with the
+// refusal message (naming the file) in `why`; a folder or a missing file is
+// refused before anything is read.
+bool ReadCartridgeFile(const char* path, size_t limit, std::vector<uint8_t>& out, std::string* why);
+
+// The kind of the running cartridge (emulation thread).
+CartridgeKind RunningCartridgeKind();
+
+// Makes an accepted image the running cartridge: title, kind, RomImage, the
+// clock. Returns false, changing nothing, when the ROM cannot be allocated.
+bool InstallCartridge(const CartridgeHeader& header, const uint8_t* data, size_t size);
+
+// Decodes and installs an image in memory the way a load does, without the
+// resets around it; false, changing nothing, for a refused image.
+bool LoadCartridgeImage(const uint8_t* data, size_t size);
+
+// The check of an image in memory against the running cartridge (`name` is
+// used in the message).
 bool CheckCartridgeImage(const uint8_t* data, size_t size, const char* name, std::string* why);
-
-// Loads the file as the running cartridge: title, cartridge kind, ROM and RAM
-// sizes, RomImage; stores the dialog folder; then calls CartridgeLoaded.
-// The caller has checked the file with CheckCartridgeFile first.
-void LoadCartridge(const char* path);
-
-// Loads an image from memory the same way (used where no file exists).
-void LoadCartridgeImage(const uint8_t* data, size_t size);
 
 // Frees RomImage (program end).
 void FreeRomImage();
-
-// Called once a load has replaced RomImage, when set. The front door
-// (core/machine_door.h) sets it at program start: it shows the caption and
-// lets the machine run, which this layer leaves to the one above.
-extern void (*CartridgeLoaded)();

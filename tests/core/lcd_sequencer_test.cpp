@@ -230,12 +230,10 @@ TEST(LcdSequencer, ModesSetTheTileColumnWindowAndStatBits) {
 
 TEST(LcdSequencer, LcdOffRequestsVBlankOncePer70224Passes) {
     StartProgram({});
-    static int offFrames;
-    offFrames = 0;
-    Platform.LcdOffFrame = [] { ++offFrames; };
     Io(REG_IE) = INT_VBLANK;
     WriteByte(REG_LCDC, 0x11);
     Io(REG_IF) = 0;
+    uint64_t framesBefore = Machine.FramesCompleted;
     int requests = 0;
     for (int pass = 1; pass <= 70224; ++pass) {
         Tick(0);  // the off-count goes by passes, not cycles
@@ -246,7 +244,7 @@ TEST(LcdSequencer, LcdOffRequestsVBlankOncePer70224Passes) {
         }
     }
     EXPECT_EQ(requests, 1);
-    EXPECT_EQ(offFrames, 1);
+    EXPECT_EQ(Machine.FramesCompleted, framesBefore + 1);  // the front door sees a frame end
     EXPECT_EQ(Io(REG_LY), 0);
     EXPECT_EQ(Io(REG_STAT) & 3, 0);
     EXPECT_EQ(Machine.ModeType, 5);

@@ -9,12 +9,21 @@
 
 namespace {
 
-int LcdOffFrames = 0;
+int FramesEnded = 0;
+int FramesEndedShown = 0;
+int FramesEndedInsideAPass = 0;
+
+// The host's frame-end work comes after the run returned: no pass is under way.
+void CountFrameEnd(bool presented) {
+    ++FramesEnded;
+    FramesEndedShown += presented;
+    if (Machine.EventDistance != 0 || Machine.CycleBudget != 0) ++FramesEndedInsideAPass;
+}
 
 void StartWith(const char* rom) {
     FreshMachine();
-    LcdOffFrames = 0;
-    Platform.LcdOffFrame = [] { ++LcdOffFrames; };
+    FramesEnded = FramesEndedShown = FramesEndedInsideAPass = 0;
+    Platform.FrameEnded = CountFrameEnd;
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
     StartMachine();
     std::string why;
@@ -43,8 +52,10 @@ TEST(MachineDoor, TheNextFrameIsPresentedLcdOffOrQuiet) {
         if (c.Passes) {
             EXPECT_EQ(run.Passes, c.Passes);
         }
-        // A quiet frame is told to the host as a frame with the LCD off.
-        EXPECT_EQ(LcdOffFrames, c.End == FRAME_PRESENTED ? 0 : 1);
+        // Every kind of frame is told to the host once, a quiet one as not shown.
+        EXPECT_EQ(FramesEnded, 1);
+        EXPECT_EQ(FramesEndedShown, c.End == FRAME_PRESENTED ? 1 : 0);
+        EXPECT_EQ(FramesEndedInsideAPass, 0);
         EXPECT_EQ(Recorded.FramesPresented, c.End == FRAME_PRESENTED ? 1 : 0);
     }
 }
@@ -52,6 +63,7 @@ TEST(MachineDoor, TheNextFrameIsPresentedLcdOffOrQuiet) {
 TEST(MachineDoor, RunningStopsAtTheLimitOrWhenPaused) {
     StartWith("lcd_off_forever");
     EXPECT_EQ(RunUntilNextFrame(10).End, FRAME_LIMIT);
+    EXPECT_EQ(FramesEnded, 0);  // a run cut short ends no frame
     EXPECT_EQ(RunPasses(25), 25u);
     Machine.Paused.store(1);
     FrameRun run = RunUntilNextFrame();

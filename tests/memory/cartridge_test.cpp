@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/machine_door.h"
 #include "core/machine_state.h"
 #include "memory/address_space.h"
 #include "memory/cartridge.h"
@@ -44,7 +45,7 @@ TEST(CartridgeHeader, TitleEndsAtZeroOr0x80Or0xC0) {
         SCOPED_TRACE(c.Name);
         FreshMachine();
         auto image = WithTitleBytes(MakeRomImage(2, 0x00, 0x00, 0x00), c.Bytes);
-        LoadCartridgeImage(image.data(), image.size());
+        ASSERT_TRUE(LoadCartridgeBytes(image.data(), image.size()));
         EXPECT_STREQ(Machine.CartTitle, c.Title);
         ASSERT_EQ(Recorded.Captions.size(), 1u);
         EXPECT_EQ(Recorded.Captions[0], std::string("Mirt - ") + c.Title);
@@ -102,7 +103,7 @@ TEST(CartridgeHeader, UnknownCodesKeepThePreviousCartridgesValues) {
     LoadCartridgeImage(first.data(), first.size());
     auto second = MakeRomImage(4, 0x04, 0x99, 0x07, "SECOND");
     second[0x147] = 0x20;
-    LoadCartridgeImage(second.data(), second.size());
+    ASSERT_TRUE(LoadCartridgeBytes(second.data(), second.size()));
     EXPECT_EQ(Machine.CartType, 4);
     EXPECT_EQ(Machine.RomBankCount, 4u);
     EXPECT_EQ(Machine.RamBankCount, 4);
@@ -117,7 +118,7 @@ TEST(CartridgeLoad, ClearsPausedStoresTheFolderAndReplacesTheImage) {
     auto first = MakeRomImage(2, 0x00, 0x00, 0x00, "FIRST");
     std::string path = WriteTempFile("first.gb", first);
     ASSERT_TRUE(CheckCartridgeFile(path.c_str(), nullptr));
-    LoadCartridge(path.c_str());
+    ASSERT_TRUE(LoadCartridgeFile(path.c_str(), nullptr));
     EXPECT_EQ(Machine.Paused, 0);
     char folder[PATH_CAPACITY];
     LoadSharedPath(Machine.RomDirectory, folder);
@@ -125,7 +126,7 @@ TEST(CartridgeLoad, ClearsPausedStoresTheFolderAndReplacesTheImage) {
 
     auto second = MakeRomImage(4, 0x19, 0x01, 0x00, "SECOND");
     second[0x4000 * 3] = 0x77;
-    LoadCartridgeImage(second.data(), second.size());
+    ASSERT_TRUE(LoadCartridgeBytes(second.data(), second.size()));
     SetRomBank(3);
     EXPECT_EQ(ReadByte(0x4000), 0x77);
     EXPECT_EQ(Recorded.Captions, (std::vector<std::string>{"Mirt - FIRST", "Mirt - SECOND"}));
@@ -137,7 +138,7 @@ TEST(CartridgeLoad, ShortFileLoadsWhatItHasAndTheRestReadsFF) {
     image.resize(0x4000 + 10);                       // holds a little more than one bank
     std::string path = WriteTempFile("short.gb", image);
     ASSERT_TRUE(CheckCartridgeFile(path.c_str(), nullptr));
-    LoadCartridge(path.c_str());
+    ASSERT_TRUE(LoadCartridgeFile(path.c_str(), nullptr));
     ASSERT_EQ(Machine.RomBankCount, 4u);
     EXPECT_EQ(ReadByte(0x4000), 1);  // bank 1, byte 0 came from the file
     EXPECT_EQ(ReadByte(0x4009), 1);
@@ -160,7 +161,7 @@ TEST(CartridgeLoad, LongPathsAreKeptWhole) {
     LoadSharedPath(Machine.RomPath, back);
     EXPECT_EQ(std::string(back), path);
     ASSERT_TRUE(CheckCartridgeFile(back, nullptr));
-    LoadCartridge(back);
+    ASSERT_TRUE(LoadCartridgeFile(back, nullptr));
     EXPECT_STREQ(Machine.CartTitle, "LONGPATH");
 
     // A path that does not fit is refused, never cut short into another name.
@@ -202,7 +203,7 @@ TEST(CartridgeCheck, RefusedFilesAreReportedAndChangeNothing) {
 
     // Once a cartridge is loaded, an unknown ROM size code keeps its bank count.
     auto known = MakeRomImage(2, 0x00, 0x00, 0x00);
-    LoadCartridgeImage(known.data(), known.size());
+    ASSERT_TRUE(LoadCartridgeBytes(known.data(), known.size()));
     EXPECT_TRUE(CheckCartridgeFile(unknown.c_str(), nullptr));
 }
 

@@ -1,0 +1,204 @@
+// The machine's clocked units and the one list of them that the loop runs.
+//
+// Each unit says, in one place, what the loop needs of it:
+//   Add(cycles)      counts the cycles of passes that reach none of its
+//                    events: then counting is all those passes do to it;
+//   CyclesToEvent()  the cycles after which it next acts: 0 when every pass
+//                    has work for it, NO_EVENT when it never acts by cycles;
+//   Act()            a pass's action, after the pass's cycles were added:
+//                    acts if its event is due. With no event due, acting
+//                    once leaves what acting in each of many passes would.
+// A single pass adds the instruction's cycles to every unit, then lets every
+// unit act, in the order of CLOCKED_UNITS. The frame loop only adds the
+// cycles of the passes before the nearest event, and the halted batches do
+// the same; both find that event from the same list. A new unit is one more
+// entry in the list.
+//
+// The rule that lets passes be counted later: adding cycles never changes a
+// byte a program can read. Only a unit's Act does, and acts run only in whole
+// passes. So reads of the registers a unit drives (DIV, TIMA, LY, STAT, IF,
+// SB, SC, the clock registers) need no settling; writes do, because a write
+// can change a counter or what counts (memory/address_space.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "core/lcd_sequencer.h"
+#include "core/machine_state.h"
+#include "memory/io_registers.h"
+#include "memory/real_time_clock.h"
+
+constexpr int64_t NO_EVENT = INT64_MAX;
+
+// DIV counts down, and the cycles beyond 256 are dropped.
+namespace Divider {
+inline void Add(uint32_t cycles) { Machine.DivCycles += cycles; }
+inline int64_t CyclesToEvent() { return 256 - int64_t(Machine.DivCycles); }
+inline void Act() {
+    if (Machine.DivCycles > 255) {
+        --Machine.MemoryImage[REG_DIV];
+        Machine.DivCycles = 0;
+    }
+}
+}  // namespace Divider
+
+// The sequencer starts it at the first vertical-blank line; it rests at
+// VBLANK_DELAY_IDLE.
+namespace VBlankCountdown {
+inline void Add(uint32_t cycles) {
+    if (Machine.VBlankDelay != VBLANK_DELAY_IDLE) Machine.VBlankDelay -= int32_t(cycles);
+}
+inline int64_t CyclesToEvent() {
+    return Machine.VBlankDelay == VBLANK_DELAY_IDLE ? NO_EVENT : int64_t(Machine.VBlankDelay);
+}
+inline void Act() {
+    if (Machine.VBlankDelay == VBLANK_DELAY_IDLE || Machine.VBlankDelay > 0) return;
+    Machine.VBlankDelay = VBLANK_DELAY_IDLE;
+    RequestInterrupt(INT_VBLANK);
+}
+}  // namespace VBlankCountdown
+
+// The clock of a cartridge that has one counts normal-speed cycles (a pass's
+// cycles are already divided by the speed) while it is not halted.
+namespace CartridgeClock {
+inline bool Counting() { return Machine.Rtc.Present && !(Machine.Rtc.Running[RTC_DAY_HIGH] & RTC_HALT); }
+inline void Add(uint32_t cycles) {
+    if (Counting()) Machine.Rtc.SecondCycles += cycles;
+}
+inline int64_t CyclesToEvent() {
+    return Counting() ? int64_t(RTC_CYCLES_PER_SECOND) - Machine.Rtc.SecondCycles : NO_EVENT;
+}
+inline void Act() {
+    if (!Counting() || Machine.Rtc.SecondCycles < RTC_CYCLES_PER_SECOND) return;
+    Machine.Rtc.SecondCycles -= RTC_CYCLES_PER_SECOND;
+    TickRtcSecond();
+}
+}  // namespace CartridgeClock
+
+// The sound unit only keeps time here; it catches up lazily, when a register
+// is written or its output is taken, and nothing it does is readable.
+namespace SoundClock {
+inline void Add(uint32_t cycles) { Machine.Sound.Clock += cycles; }
+inline int64_t CyclesToEvent() { return NO_EVENT; }
+inline void Act() {}
+}  // namespace SoundClock
+
+// With the LCD off the sequencer counts passes, so every pass has work.
+namespace LcdSequencer {
+inline bool LcdOn() { return Machine.MemoryImage[REG_LCDC] & 0x80; }
+inline void Add(uint32_t cycles) { Machine.ModeCycles = uint16_t(Machine.ModeCycles + cycles); }
+inline int64_t CyclesToEvent() {
+    return LcdOn() ? int64_t(Machine.ModeDuration) - Machine.ModeCycles : 0;
+}
+inline void Act() {
+    if (!LcdOn() || Machine.ModeCycles >= Machine.ModeDuration) LcdSequencerPass();
+}
+}  // namespace LcdSequencer
+
+// At most one TIMA step per pass; the surplus cycles of a step are dropped.
+// Every pass while the timer runs stores the count in TIMA, stepped or not.
+namespace Timer {
+constexpr uint32_t PERIODS[4] = {1024, 16, 64, 256};  // cycles per step by TAC bits 0-1
+inline bool Running() { return Machine.MemoryImage[REG_TAC] & 0x04; }
+inline void Add(uint32_t cycles) {
+    if (Running()) Machine.TimerCycles += cycles;
+}
+inline int64_t CyclesToEvent() {
+    if (!Running()) return NO_EVENT;
+    if (Machine.TimaCounter > 255) return 0;
+    return int64_t(PERIODS[Machine.MemoryImage[REG_TAC] & 3]) - Machine.TimerCycles;
+}
+inline void Act() {
+    uint8_t tac = Machine.MemoryImage[REG_TAC];
+    if (!(tac & 0x04)) return;
+    if (Machine.TimerCycles >= PERIODS[tac & 3]) {
+        Machine.TimerCycles = 0;
+        ++Machine.TimaCounter;
+    }
+    Machine.MemoryImage[REG_TIMA] = uint8_t(Machine.TimaCounter);
+    if (Machine.TimaCounter > 255) {
+        uint8_t tma = Machine.MemoryImage[REG_TMA];
+        Machine.MemoryImage[REG_TIMA] = tma;
+        Machine.TimaCounter = tma;
+        RequestInterrupt(INT_TIMER);
+    }
+}
+}  // namespace Timer
+
+// One bit per pass, whatever its cycles, so a transfer has work in every pass;
+// every bit shifted in is a 1.
+namespace SerialShifter {
+inline void Add(uint32_t) {}
+inline int64_t CyclesToEvent() { return Machine.SerialBits ? 0 : NO_EVENT; }
+inline void Act() {
+    if (Machine.SerialBits == 0) return;
+    uint8_t& sb = Machine.MemoryImage[REG_SB];
+    sb = uint8_t((sb << 1) | 1);
+    if (--Machine.SerialBits == 0) {
+        Machine.MemoryImage[REG_SC] &= 0x7F;
+        RequestInterrupt(INT_SERIAL);
+    }
+}
+}  // namespace SerialShifter
+
+// The units, in the order a pass lets them act.
+#define CLOCKED_UNITS(UNIT) \
+    UNIT(Divider)           \
+    UNIT(VBlankCountdown)   \
+    UNIT(CartridgeClock)    \
+    UNIT(SoundClock)        \
+    UNIT(LcdSequencer)      \
+    UNIT(Timer)             \
+    UNIT(SerialShifter)
+
+// Adds `cycles` to every unit.
+[[gnu::always_inline]] inline void AddCyclesToUnits(uint32_t cycles) {
+#define ZOLVO_ADD(unit) unit::Add(cycles);
+    CLOCKED_UNITS(ZOLVO_ADD)
+#undef ZOLVO_ADD
+}
+
+// Lets every unit act, in order.
+[[gnu::always_inline]] inline void ActUnits() {
+#define ZOLVO_ACT(unit) unit::Act();
+    CLOCKED_UNITS(ZOLVO_ACT)
+#undef ZOLVO_ACT
+}
+
+// The cycles at which the first unit acts; 0 as soon as one has work in
+// every pass.
+inline int64_t CyclesToFirstUnitEvent() {
+    int64_t cycles = NO_EVENT;
+#define ZOLVO_NEAREST(unit)                                 \
+    if (int64_t c = unit::CyclesToEvent(); c < cycles) {    \
+        if (c <= 0) return 0;                               \
+        cycles = c;                                         \
+    }
+    CLOCKED_UNITS(ZOLVO_NEAREST)
+#undef ZOLVO_NEAREST
+    return cycles;
+}
+
+// --- Cycles the units have yet to count ---------------------------------
+// The frame loop takes the passes' cycles off a budget (Machine.CycleBudget)
+// and adds them to the units only when one is due to act; the passes since
+// the units were last brought up to date have run EventDistance - CycleBudget
+// cycles that the units have not counted yet.
+
+// Adds the cycles not yet counted to every unit; the budget is then counted
+// from here and still ends at the same event.
+inline void SettleUnits() {
+    uint32_t cycles = uint32_t(Machine.EventDistance - Machine.CycleBudget);
+    Machine.EventDistance = Machine.CycleBudget;
+    if (cycles != 0) AddCyclesToUnits(cycles);
+}
+
+// For whatever changes a counter or what a unit counts, in the middle of a
+// pass (the bus's writes of I/O and clock registers): the units are brought
+// up to date first, and the pass ends with the whole bookkeeping, since their
+// next event may have moved (its instruction's cycles use up the empty budget).
+inline void SettleUnitsForChange() {
+    SettleUnits();
+    Machine.EventDistance = 0;
+    Machine.CycleBudget = 0;
+}

@@ -55,8 +55,10 @@ run_tests() {
   if [ -d "$ROOT/tests/app" ]; then
     echo "== desktop program under ThreadSanitizer"
     cmake -S "$ROOT" -B "$ROOT/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DZOLVO_TSAN=ON -DZOLVO_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$ROOT/build-tsan/tests/app" -j"$JOBS"  # only what the desktop program's tests need
-    TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L app
+    # Only what the desktop program's tests and the tests of the threads' shared fields need.
+    cmake --build "$ROOT/build-tsan/tests/app" -j"$JOBS"
+    cmake --build "$ROOT/build-tsan" -j"$JOBS" --target zolvo_thread_tests
+    TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L 'app|threads'
   fi
 }
 

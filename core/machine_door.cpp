@@ -218,11 +218,18 @@ FrameRun RunUntilNextFrame(uint64_t passLimit) {
     return {end, passes};
 }
 
-void EndMachine() {
+void UnloadCartridge() {
     FinishBatterySave();
     RunningCartridgePath.clear();
     FreeRomImage();
+    Machine.CartType = 0;
+    Machine.RomBankCount = 0;
+    Machine.RamBankCount = 0;
     PublishedRomBanks.store(0, std::memory_order_relaxed);
+}
+
+void EndMachine() {
+    UnloadCartridge();
     FreeOpcodeTable();
     std::memset(Machine.OpcodeTable, 0, sizeof Machine.OpcodeTable);
 }

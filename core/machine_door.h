@@ -111,6 +111,10 @@ FrameRun RunUntilNextFrame(uint64_t passLimit = UINT64_MAX);
 // nonzero, and sleeps while paused until the window thread wakes it.
 int EmulationThread(void* unused);
 
+// Takes the cartridge out (its battery save written): the machine is left as
+// before the first load, for a header that must decide alone.
+void UnloadCartridge();
+
 // Program end, after the emulation thread has ended: the battery save is
 // written, the ROM image and the opcode objects are freed.
 void EndMachine();

@@ -64,23 +64,19 @@ void CheckThroughAFile(const uint8_t* data, size_t size, bool imageAccepted) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The machine as the program starts it, once: the front door's hooks
-    // (the caption after a load) are in place.
+    // The machine as the program starts it, once.
     static bool started = (SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640), StartMachine(), true);
     (void)started;
     // No cartridge before each input, so that the header alone decides.
-    FreeRomImage();
-    Machine.CartType = 0;
-    Machine.RomBankCount = 0;
-    Machine.RamBankCount = 0;
+    UnloadCartridge();
 
     std::string why;
     bool accepted = CheckCartridgeImage(data, size, "input", &why);
     CheckThroughAFile(data, size, accepted);
     if (!accepted) return 0;
 
-    LoadCartridgeImage(data, size);
-    Expect(Machine.RomImage != nullptr, "an accepted image loads");
+    Expect(LoadCartridgeBytes(data, size), "an accepted image loads");
+    Expect(Machine.RomImage != nullptr, "an accepted image has a ROM");
     Expect(KnownBankCount(Machine.RomBankCount), "the ROM bank count is one of the table's");
     Expect(Machine.CartType >= 0 && Machine.CartType <= 5, "the cartridge kind is known");
     Expect(Machine.RamBankCount == 0 || Machine.RamBankCount == 1 || Machine.RamBankCount == 4 ||

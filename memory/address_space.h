@@ -14,8 +14,10 @@
 
 #include "core/machine_state.h"
 
-uint8_t ReadByteSlow(uint16_t address);
-void WriteByteSlow(uint16_t address, uint8_t value);
+// Kept out of line, so that the inline fast paths below stay small enough to
+// be inlined into every instruction and the loop's fetch.
+[[gnu::noinline]] uint8_t ReadByteSlow(uint16_t address);
+[[gnu::noinline]] void WriteByteSlow(uint16_t address, uint8_t value);
 
 inline uint8_t ReadByte(uint16_t address) {
     const uint8_t* page = Machine.ReadPages[address >> 8];

@@ -8,8 +8,8 @@
 //   Act()            a pass's action, after the pass's cycles were added:
 //                    acts if its event is due. With no event due, acting
 //                    once leaves what acting in each of many passes would.
-// A single pass adds the instruction's cycles to every unit, then lets every
-// unit act, in the order of CLOCKED_UNITS. The frame loop only adds the
+// A single pass steps every unit in the order of CLOCKED_UNITS: it adds the
+// instruction's cycles, then lets the unit act. The frame loop only adds the
 // cycles of the passes before the nearest event, and the halted batches do
 // the same; both find that event from the same list. A new unit is one more
 // entry in the list.
@@ -21,6 +21,7 @@
 // can change a counter or what counts (memory/address_space.cpp).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/lcd_sequencer.h"
@@ -28,12 +29,13 @@
 #include "memory/io_registers.h"
 #include "memory/real_time_clock.h"
 
-constexpr int64_t NO_EVENT = INT64_MAX;
+// Cycles to an event fit 32 bits: the divider's is never more than 256.
+constexpr int32_t NO_EVENT = INT32_MAX;
 
 // DIV counts down, and the cycles beyond 256 are dropped.
 namespace Divider {
 inline void Add(uint32_t cycles) { Machine.DivCycles += cycles; }
-inline int64_t CyclesToEvent() { return 256 - int64_t(Machine.DivCycles); }
+inline int32_t CyclesToEvent() { return 256 - int32_t(Machine.DivCycles); }
 inline void Act() {
     if (Machine.DivCycles > 255) {
         --Machine.MemoryImage[REG_DIV];
@@ -48,8 +50,8 @@ namespace VBlankCountdown {
 inline void Add(uint32_t cycles) {
     if (Machine.VBlankDelay != VBLANK_DELAY_IDLE) Machine.VBlankDelay -= int32_t(cycles);
 }
-inline int64_t CyclesToEvent() {
-    return Machine.VBlankDelay == VBLANK_DELAY_IDLE ? NO_EVENT : int64_t(Machine.VBlankDelay);
+inline int32_t CyclesToEvent() {
+    return Machine.VBlankDelay == VBLANK_DELAY_IDLE ? NO_EVENT : Machine.VBlankDelay;
 }
 inline void Act() {
     if (Machine.VBlankDelay == VBLANK_DELAY_IDLE || Machine.VBlankDelay > 0) return;
@@ -65,8 +67,8 @@ inline bool Counting() { return Machine.Rtc.Present && !(Machine.Rtc.Running[RTC
 inline void Add(uint32_t cycles) {
     if (Counting()) Machine.Rtc.SecondCycles += cycles;
 }
-inline int64_t CyclesToEvent() {
-    return Counting() ? int64_t(RTC_CYCLES_PER_SECOND) - Machine.Rtc.SecondCycles : NO_EVENT;
+inline int32_t CyclesToEvent() {
+    return Counting() ? int32_t(RTC_CYCLES_PER_SECOND - Machine.Rtc.SecondCycles) : NO_EVENT;
 }
 inline void Act() {
     if (!Counting() || Machine.Rtc.SecondCycles < RTC_CYCLES_PER_SECOND) return;
@@ -79,7 +81,7 @@ inline void Act() {
 // is written or its output is taken, and nothing it does is readable.
 namespace SoundClock {
 inline void Add(uint32_t cycles) { Machine.Sound.Clock += cycles; }
-inline int64_t CyclesToEvent() { return NO_EVENT; }
+inline int32_t CyclesToEvent() { return NO_EVENT; }
 inline void Act() {}
 }  // namespace SoundClock
 
@@ -87,8 +89,8 @@ inline void Act() {}
 namespace LcdSequencer {
 inline bool LcdOn() { return Machine.MemoryImage[REG_LCDC] & 0x80; }
 inline void Add(uint32_t cycles) { Machine.ModeCycles = uint16_t(Machine.ModeCycles + cycles); }
-inline int64_t CyclesToEvent() {
-    return LcdOn() ? int64_t(Machine.ModeDuration) - Machine.ModeCycles : 0;
+inline int32_t CyclesToEvent() {
+    return LcdOn() ? int32_t(Machine.ModeDuration) - int32_t(Machine.ModeCycles) : 0;
 }
 inline void Act() {
     if (!LcdOn() || Machine.ModeCycles >= Machine.ModeDuration) LcdSequencerPass();
@@ -103,10 +105,10 @@ inline bool Running() { return Machine.MemoryImage[REG_TAC] & 0x04; }
 inline void Add(uint32_t cycles) {
     if (Running()) Machine.TimerCycles += cycles;
 }
-inline int64_t CyclesToEvent() {
+inline int32_t CyclesToEvent() {
     if (!Running()) return NO_EVENT;
     if (Machine.TimaCounter > 255) return 0;
-    return int64_t(PERIODS[Machine.MemoryImage[REG_TAC] & 3]) - Machine.TimerCycles;
+    return int32_t(PERIODS[Machine.MemoryImage[REG_TAC] & 3] - Machine.TimerCycles);
 }
 inline void Act() {
     uint8_t tac = Machine.MemoryImage[REG_TAC];
@@ -129,7 +131,7 @@ inline void Act() {
 // every bit shifted in is a 1.
 namespace SerialShifter {
 inline void Add(uint32_t) {}
-inline int64_t CyclesToEvent() { return Machine.SerialBits ? 0 : NO_EVENT; }
+inline int32_t CyclesToEvent() { return Machine.SerialBits ? 0 : NO_EVENT; }
 inline void Act() {
     if (Machine.SerialBits == 0) return;
     uint8_t& sb = Machine.MemoryImage[REG_SB];
@@ -141,7 +143,10 @@ inline void Act() {
 }
 }  // namespace SerialShifter
 
-// The units, in the order a pass lets them act.
+// The units, in the order a pass steps them. The VBlank countdown comes
+// before the sequencer, which starts it, so that it counts from the next
+// pass; the divider before the sequencer and the timer after it, since a
+// VRAM transfer in HBlank may read DIV or TIMA.
 #define CLOCKED_UNITS(UNIT) \
     UNIT(Divider)           \
     UNIT(VBlankCountdown)   \
@@ -158,6 +163,15 @@ inline void Act() {
 #undef ZOLVO_ADD
 }
 
+// A pass's step of every unit, in order: each counts the cycles, then acts.
+[[gnu::always_inline]] inline void StepUnits(uint32_t cycles) {
+#define ZOLVO_STEP(unit) \
+    unit::Add(cycles);   \
+    unit::Act();
+    CLOCKED_UNITS(ZOLVO_STEP)
+#undef ZOLVO_STEP
+}
+
 // Lets every unit act, in order.
 [[gnu::always_inline]] inline void ActUnits() {
 #define ZOLVO_ACT(unit) unit::Act();
@@ -165,18 +179,14 @@ inline void Act() {
 #undef ZOLVO_ACT
 }
 
-// The cycles at which the first unit acts; 0 as soon as one has work in
-// every pass.
-inline int64_t CyclesToFirstUnitEvent() {
-    int64_t cycles = NO_EVENT;
-#define ZOLVO_NEAREST(unit)                                 \
-    if (int64_t c = unit::CyclesToEvent(); c < cycles) {    \
-        if (c <= 0) return 0;                               \
-        cycles = c;                                         \
-    }
+// The cycles at which the first unit acts; 0 when one has work in every
+// pass or an event is already due.
+inline int32_t CyclesToFirstUnitEvent() {
+    int32_t cycles = NO_EVENT;
+#define ZOLVO_NEAREST(unit) cycles = std::min(cycles, unit::CyclesToEvent());
     CLOCKED_UNITS(ZOLVO_NEAREST)
 #undef ZOLVO_NEAREST
-    return cycles;
+    return cycles <= 0 ? 0 : cycles;
 }
 
 // --- Cycles the units have yet to count ---------------------------------

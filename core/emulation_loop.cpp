@@ -144,17 +144,17 @@ inline void AdvanceInterruptDelays() {
     if (Machine.DiDelay == 2) Machine.DiDelay = 1;
 }
 
-// What a pass does after its instruction: the background columns of the line
-// being drawn, then every clocked unit counts the instruction's cycles, the
-// processor's own delays move on, and every unit acts, in the order the
-// instructions rely on (core/clocked_units.h).
+// What a pass does after its instruction: the speed switch, the background
+// columns of the line being drawn, the processor's own follow-ups, then every
+// clocked unit counts the instruction's cycles and acts, in the order the
+// instructions rely on (core/clocked_units.h). The follow-ups touch only PC
+// and the interrupt enable, which no unit reads, so they may come first.
 [[gnu::always_inline]] inline void AdvanceClocks(uint8_t cycles) {
     SwitchSpeedOnStop();
     AdvanceTileColumns(cycles);
-    AddCyclesToUnits(cycles);
     if (Machine.HaltState == 1) --Machine.Registers.PC;  // HALT runs again next pass
     if (Machine.EiDelay | Machine.DiDelay) AdvanceInterruptDelays();
-    ActUnits();
+    StepUnits(cycles);
 }
 
 // The window thread asked for something: to stop, to pause, a load or a state.
@@ -191,7 +191,7 @@ template <bool MayTrace>
 // transfer, an event already due).
 [[gnu::noinline]] uint32_t CyclesToNextCounterEvent() {
     if (Machine.SpeedFactor != 1 && Machine.SpeedFactor != 2) return 0;  // the passes between know only these
-    return uint32_t(std::min<int64_t>(CyclesToFirstUnitEvent(), INT32_MAX));
+    return uint32_t(CyclesToFirstUnitEvent());
 }
 
 // The same, 0 also when a pass has processor work of its own: halted, a STOP

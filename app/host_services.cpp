@@ -45,7 +45,7 @@ void InstallHostServices() {
     Platform.PresentFrame = PresentFrame;  // hands the picture to the window thread
     // Between frames: the frame's sound goes to the device before the frame
     // waits for its time.
-    Platform.FrameEnded = [](bool) {
+    Platform.FrameEnded = [](bool, uint32_t) {
         FeedAudio();
         PaceNextFrame();
     };

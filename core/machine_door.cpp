@@ -194,9 +194,9 @@ uint64_t RunPasses(uint64_t count) {
 
 // The work of a frame's end, once, between frames, for every host: the
 // battery save's check, then the host's own (pacing, sound, counting).
-void EndFrame(FrameEnd end) {
+void EndFrame(FrameEnd end, uint32_t cycles) {
     MaybeWriteBatterySave();  // cheap unless the game changed its RAM a second ago or more
-    if (Platform.FrameEnded) Platform.FrameEnded(end == FRAME_PRESENTED);
+    if (Platform.FrameEnded) Platform.FrameEnded(end == FRAME_PRESENTED, cycles);
 }
 
 FrameRun RunUntilNextFrame(uint64_t passLimit) {
@@ -205,17 +205,28 @@ FrameRun RunUntilNextFrame(uint64_t passLimit) {
     // The pass limit and the quiet count end the run alike; at the quiet
     // count a completed frame still comes first.
     uint64_t limit = std::min(passLimit, QUIET_FRAME_PASSES);
+    // The machine time of the frame: every clocked unit counts the same
+    // normal-speed cycles, and the sound unit's clock never stops. A load or
+    // a state served on the way sets the clock anew, so each run is measured
+    // on its own.
+    uint32_t cycles = 0;
     PassResult result;
-    while ((result = RunPassesToFrameEnd(limit, passes)) == PASS_REQUESTED) ServeHostRequests();
-    if (result == PASS_STOPPED) return {FRAME_STOPPED, passes};
-    if (result == PASS_PAUSED) return {FRAME_PAUSED, passes};
+    for (;;) {
+        uint32_t clockBefore = Machine.Sound.Clock;
+        result = RunPassesToFrameEnd(limit, passes);
+        cycles += Machine.Sound.Clock - clockBefore;
+        if (result != PASS_REQUESTED) break;
+        ServeHostRequests();
+    }
+    if (result == PASS_STOPPED) return {FRAME_STOPPED, passes, cycles};
+    if (result == PASS_PAUSED) return {FRAME_PAUSED, passes, cycles};
     FrameEnd end = FRAME_LIMIT;
     if (Machine.FramesCompleted != framesBefore)
         end = KindOfFrame();
     else if (passes == QUIET_FRAME_PASSES)
         end = FRAME_QUIET;
-    if (end != FRAME_LIMIT) EndFrame(end);
-    return {end, passes};
+    if (end != FRAME_LIMIT) EndFrame(end, cycles);
+    return {end, passes, cycles};
 }
 
 void UnloadCartridge() {

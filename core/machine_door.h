@@ -37,6 +37,7 @@ enum FrameEnd : uint8_t {
 struct FrameRun {
     FrameEnd End;
     uint64_t Passes;  // passes that executed an instruction
+    uint32_t Cycles;  // the machine time they took, in normal-speed cycles
 };
 
 // The program's machine: the opcode objects, the tile decode table and the

@@ -25,10 +25,11 @@ struct PlatformServices {
     void (*PresentFrame)(void* mainWindow) = nullptr;
 
     // A frame ended: shown (`presented`), passed with the LCD off, or 70224
-    // passes with neither (core/machine_door.h). Called by the front door on
-    // the emulation thread between frames, after the run returned, never
-    // inside a pass: the host's pacing, sound and frame counting go here.
-    void (*FrameEnded)(bool presented) = nullptr;
+    // passes with neither (core/machine_door.h); `cycles` is the machine time
+    // it took, in normal-speed cycles (4194304 a second). Called by the front
+    // door on the emulation thread between frames, after the run returned,
+    // never inside a pass: the host's pacing, sound and frame counting go here.
+    void (*FrameEnded)(bool presented, uint32_t cycles) = nullptr;
 
     // A cartridge file was refused; `message` names the file and the reason.
     void (*ReportLoadFailure)(const char* message) = nullptr;

@@ -42,7 +42,7 @@ void AddFrameAction(FrameAction action) {
 void InstallHeadlessPlatform() {
     Platform = PlatformServices{};
     Platform.GetCurrentDirectory = GetCurrentDirectory;
-    Platform.FrameEnded = CountFrame;
+    Platform.FrameEnded = [](bool presented, uint32_t) { CountFrame(presented); };
     Platform.ReportLoadFailure = ReportLoadFailure;
     Platform.SerialByteSent = SerialByteSent;
     Platform.ReportSaveProblem = ReportSaveProblem;

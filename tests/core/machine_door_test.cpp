@@ -14,7 +14,10 @@ int FramesEndedShown = 0;
 int FramesEndedInsideAPass = 0;
 
 // The host's frame-end work comes after the run returned: no pass is under way.
-void CountFrameEnd(bool presented) {
+uint32_t LastFrameCycles = 0;
+
+void CountFrameEnd(bool presented, uint32_t cycles) {
+    LastFrameCycles = cycles;
     ++FramesEnded;
     FramesEndedShown += presented;
     if (Machine.EventDistance != 0 || Machine.CycleBudget != 0) ++FramesEndedInsideAPass;
@@ -58,6 +61,19 @@ TEST(MachineDoor, TheNextFrameIsPresentedLcdOffOrQuiet) {
         EXPECT_EQ(FramesEndedInsideAPass, 0);
         EXPECT_EQ(Recorded.FramesPresented, c.End == FRAME_PRESENTED ? 1 : 0);
     }
+}
+
+// A shown frame is 144 lines of 459 cycles and 10 of 456; each of its 442
+// steps may overshoot by up to an instruction's cycles, of which only the
+// part modulo 4 carries into the next step.
+TEST(MachineDoor, AFrameTellsTheMachineTimeItTook) {
+    StartWith("timing_trace");
+    RunUntilNextFrame();  // the first frame starts mid-way
+    FrameRun run = RunUntilNextFrame();
+    ASSERT_EQ(run.End, FRAME_PRESENTED);
+    EXPECT_GE(run.Cycles, 144u * 459 + 10 * 456 - 3);
+    EXPECT_LT(run.Cycles, 144u * 459 + 10 * 456 + 442 * 24);
+    EXPECT_EQ(LastFrameCycles, run.Cycles);
 }
 
 TEST(MachineDoor, RunningStopsAtTheLimitOrWhenPaused) {

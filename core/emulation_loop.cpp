@@ -164,7 +164,7 @@ inline bool HostFlagRaised() {
             Machine.Paused.load(std::memory_order_relaxed)) != 0;
 }
 
-// One whole pass; inlined into EmulationPass and into the frame loop, which
+// One whole pass; inlined into LoopPass and into the frame loop, which
 // spares the frame loop a call per pass. `MayTrace` false leaves out the test
 // of TraceHook, for a loop that has found it null: nothing a pass runs sets it.
 template <bool MayTrace>

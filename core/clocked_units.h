@@ -90,7 +90,8 @@ namespace LcdSequencer {
 inline bool LcdOn() { return Machine.MemoryImage[REG_LCDC] & 0x80; }
 inline void Add(uint32_t cycles) { Machine.ModeCycles = uint16_t(Machine.ModeCycles + cycles); }
 inline int32_t CyclesToEvent() {
-    return LcdOn() ? int32_t(Machine.ModeDuration) - int32_t(Machine.ModeCycles) : 0;
+    int32_t cycles = int32_t(Machine.ModeDuration) - int32_t(Machine.ModeCycles);
+    return LcdOn() ? cycles : 0;
 }
 inline void Act() {
     if (!LcdOn() || Machine.ModeCycles >= Machine.ModeDuration) LcdSequencerPass();
@@ -197,7 +198,7 @@ inline int32_t CyclesToFirstUnitEvent() {
 
 // Adds the cycles not yet counted to every unit; the budget is then counted
 // from here and still ends at the same event.
-inline void SettleUnits() {
+[[gnu::always_inline]] inline void SettleUnits() {
     uint32_t cycles = uint32_t(Machine.EventDistance - Machine.CycleBudget);
     Machine.EventDistance = Machine.CycleBudget;
     if (cycles != 0) AddCyclesToUnits(cycles);

@@ -189,10 +189,9 @@ template <bool MayTrace>
 // Cycles (the sum of the coming passes' cycles) at which the first clocked
 // unit acts; 0 when every pass has work of its own (the LCD off, a serial
 // transfer, an event already due).
-[[gnu::noinline]] uint32_t CyclesToNextCounterEvent() {
-    if (Machine.SpeedFactor != 1 && Machine.SpeedFactor != 2) return 0;  // the passes between know only these
-    return uint32_t(CyclesToFirstUnitEvent());
-}
+// The passes between know the speeds 1 and 2 only; a reset sets 1, and a
+// state of any other speed is refused, so no other is ever met here.
+[[gnu::noinline]] uint32_t CyclesToNextCounterEvent() { return uint32_t(CyclesToFirstUnitEvent()); }
 
 // The same, 0 also when a pass has processor work of its own: halted, a STOP
 // or an interrupt delay pending. Halted passes, the most common whole ones,

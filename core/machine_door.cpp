@@ -13,7 +13,9 @@
 #include "core/platform.h"
 #include "core/reset.h"
 #include "cpu/opcode.h"
+#include "core/rewind_history.h"
 #include "memory/battery_save.h"
+#include "sound/sound_output.h"
 #include "memory/cartridge.h"
 #include "video/pixel_format.h"
 
@@ -59,6 +61,7 @@ bool InstallWithResets(const CartridgeHeader& header, const uint8_t* data, size_
     bool installed = false;
     RunLoadSequence([&] { installed = InstallCartridge(header, data, size); });
     PublishedRomBanks.store(Machine.RomBankCount, std::memory_order_relaxed);
+    ClearRewindHistory();  // the resets left nothing of the frames before
     if (!installed) return false;
     ShowCartridgeAndRun();
     return true;
@@ -85,7 +88,7 @@ void ServeStateRequest() {
     } else {
         std::string path = StateSlotPath(RunningCartridgePath, slot);
         if (request == STATE_REQUEST_SAVE) SaveStateFile(path.c_str(), &why);
-        if (request == STATE_REQUEST_LOAD) LoadStateFile(path.c_str(), &why);
+        if (request == STATE_REQUEST_LOAD && LoadStateFile(path.c_str(), &why)) ClearRewindHistory();
     }
     if (!why.empty() && Platform.ReportStateProblem) Platform.ReportStateProblem(why.c_str());
 }
@@ -101,6 +104,12 @@ void RequestState(uint8_t request, int slot) {
 }
 
 FrameEnd KindOfFrame() { return Machine.ModeType == 5 ? FRAME_LCD_OFF : FRAME_PRESENTED; }
+
+// The window thread holds the rewind key; it asks for single frames while
+// paused by counting up, the emulation thread counts what it served.
+std::atomic<bool> RewindHeld{false};
+std::atomic<uint32_t> FrameAdvances{0};
+uint32_t AdvancesServed = 0;
 
 }  // namespace
 
@@ -194,12 +203,16 @@ uint64_t RunPasses(uint64_t count) {
 
 // The work of a frame's end, once, between frames, for every host: the
 // battery save's check, then the host's own (pacing, sound, counting).
-void EndFrame(FrameEnd end, uint32_t cycles) {
+// Rewind snapshots are kept here too, so every frame that ends is one that
+// can be gone back to.
+static void EndFrame(FrameEnd end, uint32_t cycles) {
     MaybeWriteBatterySave();  // cheap unless the game changed its RAM a second ago or more
+    KeepFrameInHistory(cycles);
     if (Platform.FrameEnded) Platform.FrameEnded(end == FRAME_PRESENTED, cycles);
 }
 
-FrameRun RunUntilNextFrame(uint64_t passLimit) {
+// Runs to the next frame's end; the frame-end work is the caller's.
+[[gnu::noinline]] static FrameRun RunFrame(uint64_t passLimit) {
     uint64_t framesBefore = Machine.FramesCompleted;
     uint64_t passes = 0;
     // The pass limit and the quiet count end the run alike; at the quiet
@@ -209,15 +222,18 @@ FrameRun RunUntilNextFrame(uint64_t passLimit) {
     // normal-speed cycles, and the sound unit's clock never stops. A load or
     // a state served on the way sets the clock anew, so each run is measured
     // on its own.
-    uint32_t cycles = 0;
+    // (Kept in memory, not in locals: the run of passes inlined here keeps
+    // its own values in the registers.)
+    static uint32_t cyclesBefore, clockAtStart;
+    cyclesBefore = 0;
+    clockAtStart = Machine.Sound.Clock;
     PassResult result;
-    for (;;) {
-        uint32_t clockBefore = Machine.Sound.Clock;
-        result = RunPassesToFrameEnd(limit, passes);
-        cycles += Machine.Sound.Clock - clockBefore;
-        if (result != PASS_REQUESTED) break;
+    while ((result = RunPassesToFrameEnd(limit, passes)) == PASS_REQUESTED) {
+        cyclesBefore += Machine.Sound.Clock - clockAtStart;
         ServeHostRequests();
+        clockAtStart = Machine.Sound.Clock;
     }
+    uint32_t cycles = cyclesBefore + (Machine.Sound.Clock - clockAtStart);
     if (result == PASS_STOPPED) return {FRAME_STOPPED, passes, cycles};
     if (result == PASS_PAUSED) return {FRAME_PAUSED, passes, cycles};
     FrameEnd end = FRAME_LIMIT;
@@ -225,11 +241,60 @@ FrameRun RunUntilNextFrame(uint64_t passLimit) {
         end = KindOfFrame();
     else if (passes == QUIET_FRAME_PASSES)
         end = FRAME_QUIET;
-    if (end != FRAME_LIMIT) EndFrame(end, cycles);
     return {end, passes, cycles};
 }
 
+static bool FrameEnded(const FrameRun& run) {
+    return run.End != FRAME_STOPPED && run.End != FRAME_PAUSED && run.End != FRAME_LIMIT;
+}
+
+FrameRun RunUntilNextFrame(uint64_t passLimit) {
+    FrameRun run = RunFrame(passLimit);
+    if (FrameEnded(run)) EndFrame(run.End, run.Cycles);
+    return run;
+}
+
+// A frame run again on the way back; whatever would show, sound or send is
+// already quiet (RewindOneFrame).
+static bool RunFrameAgain() { return FrameEnded(RunFrame(UINT64_MAX)); }
+
+bool RewindOneFrame(uint32_t* cycles) {
+    uint32_t left = 0;
+    PlatformServices host = Platform;
+    Platform.PresentFrame = nullptr;
+    Platform.SerialByteSent = nullptr;
+    Platform.ShowLoadedFrame = nullptr;
+    bool moved = StepBackOneFrame(&left, RunFrameAgain);
+    Platform = host;
+    if (moved && Platform.ShowLoadedFrame) Platform.ShowLoadedFrame();
+    if (cycles) *cycles = left;
+    return moved;
+}
+
+// While the rewind key is held, one frame back per frame's time; at the
+// oldest moment the picture holds, and the pace goes on at a console frame.
+static void RewindWhileHeld() {
+    uint32_t cycles = 0;
+    if (!RewindOneFrame(&cycles)) cycles = uint32_t(QUIET_FRAME_PASSES);
+    if (Platform.FrameEnded) Platform.FrameEnded(true, cycles);
+}
+
+// One frame while paused: shown and kept like any other, not heard.
+static void AdvanceOneFrame() {
+    AdvancesServed = FrameAdvances.load();
+    if (Machine.RomImage == nullptr || !IsPaused()) return;
+    Machine.Paused.store(0);
+    FrameRun run = RunFrame(UINT64_MAX);
+    Machine.Paused.store(1);
+    if (!FrameEnded(run)) return;
+    MaybeWriteBatterySave();
+    KeepFrameInHistory(run.Cycles);
+    FlushSound(Machine.Sound);
+    ResetSoundOutput(Machine.Sound);
+}
+
 void UnloadCartridge() {
+    ClearRewindHistory();
     FinishBatterySave();
     RunningCartridgePath.clear();
     FreeRomImage();
@@ -252,17 +317,36 @@ void EndMachine() {
 static void WaitWhilePaused() {
     uint32_t seen = Machine.WakeCount.load();
     if (Machine.Running.load() == 0 || Machine.LoadPending.load() != 0 || Machine.StateRequest.load() != 0 ||
-        Machine.Paused.load() == 0)
+        Machine.Paused.load() == 0 || FrameAdvances.load() != AdvancesServed)
         return;
     Machine.WakeCount.wait(seen);
 }
 
 int EmulationThread(void*) {
     for (;;) {
+        if (Machine.Running.load() == 0) return 0;
+        if (RewindHeld.load(std::memory_order_relaxed) && !IsPaused() && Machine.RomImage != nullptr) {
+            ServeHostRequests();
+            RewindWhileHeld();
+            continue;
+        }
         FrameEnd end = RunUntilNextFrame().End;
         if (end == FRAME_STOPPED) return 0;
-        if (end == FRAME_PAUSED) WaitWhilePaused();
+        if (end != FRAME_PAUSED) continue;
+        WaitWhilePaused();
+        if (FrameAdvances.load() != AdvancesServed) AdvanceOneFrame();
     }
+}
+
+void SetRewindHeld(bool held) {
+    if (RewindHeld.exchange(held) != held) WakeEmulationThread();
+}
+
+bool IsRewinding() { return RewindHeld.load(std::memory_order_relaxed); }
+
+void RequestFrameAdvance() {
+    FrameAdvances.fetch_add(1);
+    WakeEmulationThread();
 }
 
 void SetPaused(bool paused) {

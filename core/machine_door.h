@@ -69,6 +69,22 @@ void TogglePaused();
 bool IsPaused();
 void StopEmulation();  // pauses and clears Running: the thread leaves its loop
 
+// Window thread: while the rewind key is held, the emulation thread goes back
+// one frame per frame's time instead of running (core/rewind_history.h), as
+// far as the history reaches; on release, play goes on from the frame shown.
+// Nothing happens while paused or with no cartridge.
+void SetRewindHeld(bool held);
+bool IsRewinding();  // any thread: the rewind key is held
+
+// Window thread: while paused, runs exactly one frame and shows it; its sound
+// is not played, and the machine stays paused.
+void RequestFrameAdvance();
+
+// Emulation thread: puts the machine back one frame, as the rewind key does,
+// and shows that frame. False, changing nothing, at the oldest frame kept.
+// `cycles`, when given, gets the machine time of the frame left behind.
+bool RewindOneFrame(uint32_t* cycles = nullptr);
+
 // Window thread: a joypad button (KEY_DOWN ... KEY_B) held or let go.
 void SetJoypadKey(int key, bool held);
 

@@ -8,6 +8,7 @@
 
 #include "core/machine_door.h"
 #include "core/machine_state.h"
+#include "core/rewind_history.h"
 #include "headless/audio_output.h"
 #include "headless/frame_output.h"
 #include "headless/headless_platform.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     if (!OpenSerialOutput(options.SerialPath, error)) return Fail(2, error);
     if (!options.TracePath.empty() && !StartTrace(options.TracePath, options.TraceStart, error)) return Fail(2, error);
     BatterySavesEnabled = !options.NoSave;
+    SetRewindSeconds(int(options.RewindSeconds));
     if (!options.ScreenshotPath.empty() || options.FrameHash) AddFrameAction(KeepPresentedFrame);
     if (!StartAndLoad(options.RomPath, *FindPixelFormat(options.PixelFormat), error)) return Fail(1, error);
     if (!options.LoadStatePath.empty()) {

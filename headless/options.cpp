@@ -57,6 +57,13 @@ const OptionSpec OPTIONS[] = {
          o.Bench = true;
          return true;
      }},
+    {"--rewind-seconds", "N", "keep N seconds (at most 600) of rewind history as the desktop program does, to measure its cost",
+     [](HeadlessOptions& o, const char* v, std::string& e) {
+         if (!ParseCount(v, o.RewindSeconds, e, "--rewind-seconds")) return false;
+         if (o.RewindSeconds <= 600) return true;
+         e = "--rewind-seconds takes 0 to 600";
+         return false;
+     }},
     {"--no-save", nullptr, "neither read nor write the cartridge's battery save (.sav beside the ROM)",
      [](HeadlessOptions& o, const char*, std::string&) {
          o.NoSave = true;

@@ -10,6 +10,7 @@ struct HeadlessOptions {
     std::string RomPath;
     uint64_t Frames = 600;               // run until this many frames were counted
     uint64_t MaxPasses = UINT64_MAX;     // and never more loop passes than this
+    uint64_t RewindSeconds = 0;          // rewind history kept, as the desktop program keeps it
     std::string SerialPath;              // empty: off; "-": standard output
     std::string TracePath;               // empty: off; "-": standard output
     uint64_t TraceStart = 0;             // trace lines to skip

@@ -3,6 +3,7 @@
 #include "memory/io_registers.h"
 
 #include "core/machine_state.h"
+#include "memory/joypad_journal.h"
 #include "core/platform.h"
 #include "core/state_stream.h"
 #include "memory/address_space.h"
@@ -15,10 +16,10 @@ constexpr uint16_t OAM_START = 0xFE00;
 constexpr int OAM_TRANSFER_BYTES = 160;
 constexpr int VRAM_BLOCK_BYTES = 16;
 
-inline uint8_t Key(int index) { return Machine.JoypadKeys[index].load(std::memory_order_relaxed); }
-
 // The key state is sampled now; P1 reads back this byte until the next write.
 uint8_t ComposeJoypad(uint8_t v) {
+    KeySet held = KeysForP1Write();  // 0 pressed, 1 released, as the lines read
+    auto Key = [held](int index) { return uint8_t(((held >> index) & 1) ^ 1); };
     if (v == 0x03) return 0xFF;
     switch (v & 0x30) {
     case 0x30: return 0xFF;  // nothing selected

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "core/machine_state.h"
+#include "core/rewind_history.h"
 #include "core/platform.h"
 #include "memory/cartridge.h"
 
@@ -36,6 +37,8 @@ void FreshMachine() {
     Machine.~MachineState();
     new (&Machine) MachineState();
     std::memcpy(Machine.OpcodeTable, table, sizeof table);
+    SetRewindSeconds(0);
+    ClearRewindHistory();
     Recorded = RecordingPlatform{};
     Platform = PlatformServices{};
     Platform.SetCaption = RecordCaption;

@@ -6,7 +6,7 @@
 class QMainWindow;
 class QWidget;
 
-extern QMainWindow* AppWindow;  // the main window; also recorded in Machine.MainWindow
+extern QMainWindow* AppWindow;  // the main window; also handed to the machine
 extern QWidget* PictureWidget;  // the client area: the picture, stretched over it
 
 // Closes the main window from the event loop, as Escape and Exit do.

@@ -1,13 +1,13 @@
 #include "app/joypad_input.h"
 
-#include "core/machine_state.h"
+#include "core/machine_door.h"
 
 namespace {
 
 uint8_t HeldBy[8] = {};  // per button, the sources holding it
 
 void Publish(int button) {
-    Machine.JoypadKeys[button].store(HeldBy[button] ? 0 : 1, std::memory_order_relaxed);
+    SetJoypadKey(button, HeldBy[button] != 0);
 }
 
 }  // namespace

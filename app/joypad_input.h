@@ -1,7 +1,7 @@
 // The joypad's buttons as pressed by every input device at once. Each button
 // keeps which devices hold it, so a release on the keyboard does not let go
 // of what a controller still holds, and the other way round. Window thread
-// only; the result reaches the machine through JoypadKeys, as single bytes.
+// only; the result reaches the machine through the front door (SetJoypadKey).
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,10 @@
 constexpr uint8_t SOURCE_KEYBOARD = 1;
 constexpr uint8_t SOURCE_CONTROLLER = 2;
 
-// Presses or releases `button` (a JoypadKeys index) for one source; the
-// button reads pressed (0) while any source holds it.
+// Presses or releases `button` (KEY_DOWN ... KEY_B) for one source; the
+// machine sees the button held while any source holds it.
 void SetJoypadSource(int button, uint8_t source, bool pressed);
 // Lets go of everything `source` holds (an unplugged controller).
 void ReleaseJoypadSource(uint8_t source);
-// Nothing held by anything, and every JoypadKeys byte released (program start).
+// Nothing held by anything, and every button let go at the machine (program start).
 void ResetJoypadSources();

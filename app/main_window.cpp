@@ -22,9 +22,7 @@
 #include "app/window_procedure.h"
 #include "app/window_signal.h"
 #include "app/window_size.h"
-#include "core/emulation_loop.h"
 #include "core/machine_door.h"
-#include "core/machine_state.h"
 #include "core/platform.h"
 
 std::thread EmulationThreadHandle;
@@ -60,7 +58,7 @@ void OnWindowCreate() {
     OpenAudio();
     StartEmulationThread();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    StoreSharedPath(Machine.RomDirectory, ".");
+    SetDialogFolder(".");
     MeasureFrameExtras();
     MoveClientTo(2 * PICTURE_WIDTH, 2 * PICTURE_HEIGHT);
 }
@@ -85,15 +83,13 @@ void CreateMainWindow() {
     OnWindowCreate();
     ApplySettingsAtStart();
     StartGamepads();
-    Machine.MainWindow.store(AppWindow);
+    SetMainWindow(AppWindow);
 }
 
 void EndProgram() {
     SaveSettingsAtEnd();
     StopGamepads();
-    Machine.Paused.store(1);
-    Machine.Running.store(0);
-    WakeEmulationThread();
+    StopEmulation();
     // Nothing the emulation thread does waits for this thread (captions, frames
     // and messages are signalled), so the join cannot deadlock.
     if (EmulationThreadHandle.joinable()) EmulationThreadHandle.join();
@@ -103,7 +99,7 @@ void EndProgram() {
     EndMachine();
     ReleaseDirectDraw();
     CloseWindowSignal();
-    Machine.MainWindow.store(nullptr);
+    SetMainWindow(nullptr);
     QCoreApplication::instance()->removeEventFilter(EventFilter);
     delete EventFilter;
     EventFilter = nullptr;

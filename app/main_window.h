@@ -10,10 +10,11 @@ extern std::thread EmulationThreadHandle;
 // order: presenter, opcode table, tile table, reset, Paused, the emulation
 // thread, 100 ms wait, dialog folder ".", client area 320 x 288 at 50, 50.
 // Then applies the remembered settings (startup_settings.h) and starts the
-// game controllers. Records MainWindow afterwards. The caller shows the window.
+// game controllers. Hands the window to the machine afterwards
+// (SetMainWindow). The caller shows the window.
 void CreateMainWindow();
 
-// Program end, in order: the settings written, the controllers closed,
-// Paused 1, Running 0, join the emulation thread, free
-// the ROM image, the opcode table and the presenter. Deletes the window.
+// Program end, in order: the settings written, the controllers closed, the
+// emulation stopped (StopEmulation), the emulation thread joined, the ROM
+// image, the opcode table and the presenter freed. Deletes the window.
 void EndProgram();

@@ -12,7 +12,7 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/rom_dialog.h"
-#include "memory/cartridge.h"
+#include "core/machine_door.h"
 
 bool LoadStartupCartridge(const char* path) {
     std::string why;

@@ -14,10 +14,8 @@
 #include "app/message_box.h"
 #include "app/recent_files.h"
 #include "app/settings.h"
-#include "core/emulation_loop.h"
 #include "core/machine_door.h"
-#include "core/machine_state.h"
-#include "memory/cartridge.h"
+#include "core/machine_state.h"  // PATH_CAPACITY
 
 namespace {
 
@@ -25,11 +23,7 @@ QString ShowOpenFileDialog(QWidget* owner, const QString& folder, const QString&
     return QFileDialog::getOpenFileName(owner, QString(), folder, filter);
 }
 
-QString CurrentRomDirectory() {
-    char folder[PATH_CAPACITY];
-    LoadSharedPath(Machine.RomDirectory, folder);
-    return QFile::decodeName(folder);
-}
+QString CurrentRomDirectory() { return QFile::decodeName(DialogFolder().c_str()); }
 
 // The reason the load would refuse the file, or an empty string.
 QString RefusalOf(const QByteArray& path) {
@@ -53,8 +47,7 @@ bool SubmitRomFile(const QString& path) {
 void ChooseRomFile(QWidget* owner) {
     QString path = ChooseRomFileDialog(owner, CurrentRomDirectory(), QString::fromLatin1(ROM_FILE_FILTER));
     if (path.isEmpty()) {
-        Machine.Paused.store(0);
-        WakeEmulationThread();
+        SetPaused(false);
         return;
     }
     OpenRomFile(owner, path);
@@ -67,8 +60,7 @@ void OpenRomFile(QWidget* owner, const QString& path) {
     if (refusal.isEmpty()) return;
     // The machine goes on as after a cancel.
     ShowMessageBox(owner, QStringLiteral("Zolvo"), refusal);
-    Machine.Paused.store(0);
-    WakeEmulationThread();
+    SetPaused(false);
 }
 
 void OpenRecentFile(int index) {

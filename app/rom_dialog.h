@@ -12,9 +12,10 @@ constexpr const char* ROM_FILE_FILTER = "GB Carts (*.gb *.gbc)";
 // cancelled. Replaceable so that tests can answer in its place.
 extern QString (*ChooseRomFileDialog)(QWidget* owner, const QString& folder, const QString& filter);
 
-// Load Rom: shows the dialog in RomDirectory. A chosen file that the load
-// would refuse is reported in a message box and treated as a cancel; a
-// loadable one is handed over (SubmitRomFile). A cancel clears Paused.
+// Load Rom: shows the dialog in the dialog folder (DialogFolder). A chosen
+// file that the load would refuse is reported in a message box and treated as
+// a cancel; a loadable one is handed over (SubmitRomFile). A cancel lifts the
+// pause.
 void ChooseRomFile(QWidget* owner);
 
 // What Load Rom does with a chosen file, for every other way of choosing one
@@ -26,7 +27,7 @@ void OpenRomFile(QWidget* owner, const QString& path);
 // does, or, if the file is gone, takes it off the list with a message.
 void OpenRecentFile(int index);
 
-// Hands `path` to the emulation thread: waits until no earlier load is still
-// pending, stores RomPath and raises LoadPending. False (nothing changed) if
-// the path does not fit into RomPath. The file goes to the top of Recent.
+// Hands `path` to the emulation thread (RequestCartridgeLoad, which waits
+// until no earlier load is still pending). False (nothing changed) if the path
+// is too long for the request. The file goes to the top of Recent.
 bool SubmitRomFile(const QString& path);

@@ -8,17 +8,13 @@
 #include "app/app_window.h"
 #include "app/message_box.h"
 #include "app/presenter.h"
-#include "core/machine_state.h"
+#include "core/machine_door.h"
 
 namespace {
 
 constexpr int LAST_NUMBER = 9999;
 
-QString SharedPathText(const SharedPath& path) {
-    char text[PATH_CAPACITY];
-    LoadSharedPath(path, text);
-    return QFile::decodeName(text);
-}
+QString LocalPath(const std::string& path) { return QFile::decodeName(path.c_str()); }
 
 }  // namespace
 
@@ -42,10 +38,10 @@ QString SaveNumberedPicture(const QImage& picture, const QString& folder, const 
 void SaveScreenshot() {
     QImage picture = PresentedPicture();
     if (picture.isNull()) return;
-    QString cartridge = SharedPathText(Machine.RomPath);
+    QString cartridge = LocalPath(RequestedCartridgePath());
     QString folder, stem;
     if (cartridge.isEmpty()) {
-        folder = SharedPathText(Machine.RomDirectory);
+        folder = LocalPath(DialogFolder());
         stem = QStringLiteral("zolvo");
     } else {
         folder = QFileInfo(cartridge).absolutePath();

@@ -13,7 +13,7 @@
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "app/window_size.h"
-#include "core/machine_state.h"
+#include "core/machine_door.h"
 
 void ApplySettingsAtStart() {
     ResetFullscreen();
@@ -30,7 +30,7 @@ void ApplySettingsAtStart() {
     if (Settings.HasPosition && QGuiApplication::screenAt(Settings.Position)) AppWindow->move(Settings.Position);
     if (!Settings.RomFolder.isEmpty() && QFileInfo(Settings.RomFolder).isDir()) {
         QByteArray folder = QFile::encodeName(Settings.RomFolder);
-        StoreSharedPath(Machine.RomDirectory, folder.constData());
+        SetDialogFolder(folder.constData());
     }
     if (Settings.Fullscreen) EnterFullscreen();
 }
@@ -44,8 +44,6 @@ void SaveSettingsAtEnd() {
     Settings.SoundOn = AudioOn();
     Settings.SoundStereo = AudioStereo();
     Settings.SoundRate = AudioRate();
-    char folder[PATH_CAPACITY];
-    LoadSharedPath(Machine.RomDirectory, folder);
-    Settings.RomFolder = QFile::decodeName(folder);
+    Settings.RomFolder = QFile::decodeName(DialogFolder().c_str());
     SaveSettings();
 }

@@ -20,9 +20,7 @@
 #include "app/screenshot.h"
 #include "app/settings.h"
 #include "app/window_size.h"
-#include "core/emulation_loop.h"
 #include "core/machine_door.h"
-#include "core/machine_state.h"
 
 namespace {
 
@@ -90,8 +88,7 @@ void HandleKeyDown(int key, bool shift) {
         PostWindowDestroy();
         break;
     case Qt::Key_P:
-        Machine.Paused.store(Machine.Paused.load() ? 0 : 1);
-        WakeEmulationThread();
+        TogglePaused();
         break;
     case Qt::Key_Tab:
         SetUnthrottled(true);

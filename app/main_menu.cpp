@@ -1,75 +1,82 @@
-// The menu bar. Items carry their command identifier and report it to
-// OnCommand. No item has a shortcut: labels are plain text (no tab); Ctrl+5
-// is a key of the window's own (window_procedure.cpp), like P and Tab.
+// The menu bar. Each item is an action carrying its command identifier as
+// data, its trigger connected to the function that does the command. No item
+// has a shortcut: labels are plain text (no tab); Ctrl+5 is a key of the
+// window's own (window_procedure.cpp), like P and Tab.
 #include "app/main_menu.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/app_window.h"
 #include "app/audio_output.h"
+#include "app/fullscreen.h"
 #include "app/recent_files.h"
-#include "app/window_procedure.h"
+#include "app/rom_dialog.h"
+#include "app/window_size.h"
+#include "core/machine_door.h"
 
 namespace {
 
-enum ItemState { ENABLED = 0, GRAYED = 1, CHECKED = 2 };
-
-void AddItem(QMenu* menu, const char* label, int id, int state = ENABLED) {
+QAction* AddItem(QMenu* menu, const char* label, int id) {
     QAction* action = menu->addAction(QString::fromLatin1(label));
     action->setData(id);
-    action->setEnabled(!(state & GRAYED));
-    // Only checked items are checkable: an unchecked checkable item would show
-    // an empty tick box that the original menu does not have.
-    if (state & CHECKED) {
-        action->setCheckable(true);
-        action->setChecked(true);
-    }
-    QObject::connect(action, &QAction::triggered, action, [id] { OnCommand(id); });
+    return action;
+}
+
+// An item whose trigger calls `handler`.
+template <typename Handler>
+QAction* AddCommand(QMenu* menu, const char* label, int id, Handler handler) {
+    QAction* action = AddItem(menu, label, id);
+    QObject::connect(action, &QAction::triggered, action, handler);
+    return action;
 }
 
 // An item of a group of which exactly one is checked: the group ticks the
 // chosen one and clears the others.
-void AddRadioItem(QMenu* menu, QActionGroup* group, const char* label, int id) {
-    AddItem(menu, label, id);
-    QAction* action = menu->actions().last();
+template <typename Handler>
+void AddRadioCommand(QMenu* menu, QActionGroup* group, const char* label, int id, Handler handler) {
+    QAction* action = AddCommand(menu, label, id, handler);
     action->setCheckable(true);
     group->addAction(action);
 }
 
+void LoadRom() { ChooseRomFile(AppWindow); }
+
 void BuildFilesMenu(QMenu* files) {
-    AddItem(files, "Load &Rom", CMD_LOAD_ROM);
-    AddRecentMenu(files, OnCommand);
+    AddCommand(files, "Load &Rom", CMD_LOAD_ROM, LoadRom);
+    AddRecentMenu(files, OpenRecentFile);
     QMenu* save = files->addMenu(QStringLiteral("&Save State"));
     QMenu* load = files->addMenu(QStringLiteral("&Load State"));
     for (int slot = 1; slot <= STATE_SLOTS; ++slot) {
         QByteArray label = "Slot &" + QByteArray::number(slot);
-        AddItem(save, label.constData(), CMD_SAVE_STATE_1 + slot - 1);
-        AddItem(load, label.constData(), CMD_LOAD_STATE_1 + slot - 1);
+        AddCommand(save, label.constData(), CMD_SAVE_STATE_1 + slot - 1, [slot] { RequestStateSave(slot); });
+        AddCommand(load, label.constData(), CMD_LOAD_STATE_1 + slot - 1, [slot] { RequestStateLoad(slot); });
     }
     files->addSeparator();
-    AddItem(files, "E&xit", CMD_EXIT);
+    AddCommand(files, "E&xit", CMD_EXIT, PostWindowDestroy);
 }
 
 // Sound on or off, mono or stereo, and the rate: each a radio group showing
 // the present setting.
 void BuildSoundMenu(QMenu* sound) {
     auto* onOff = new QActionGroup(sound);
-    AddRadioItem(sound, onOff, "&On", CMD_SOUND_ON);
-    AddRadioItem(sound, onOff, "&Off", CMD_SOUND_OFF);
+    AddRadioCommand(sound, onOff, "&On", CMD_SOUND_ON, [] { SetAudioOn(true); });
+    AddRadioCommand(sound, onOff, "&Off", CMD_SOUND_OFF, [] { SetAudioOn(false); });
     sound->addSeparator();
     QMenu* settings = sound->addMenu(QStringLiteral("&Settings"));
     auto* channels = new QActionGroup(settings);
-    AddRadioItem(settings, channels, "&Mono", CMD_SOUND_MONO);
-    AddRadioItem(settings, channels, "&Stereo", CMD_SOUND_STEREO);
+    AddRadioCommand(settings, channels, "&Mono", CMD_SOUND_MONO, [] { SetAudioStereo(false); });
+    AddRadioCommand(settings, channels, "&Stereo", CMD_SOUND_STEREO, [] { SetAudioStereo(true); });
     settings->addSeparator();
     QMenu* rate = settings->addMenu(QStringLiteral("&Rate"));
     auto* rates = new QActionGroup(rate);
-    AddRadioItem(rate, rates, "&8000hz", CMD_RATE_8000);
-    AddRadioItem(rate, rates, "&11025hz", CMD_RATE_11025);
-    AddRadioItem(rate, rates, "&22050hz", CMD_RATE_22050);
-    AddRadioItem(rate, rates, "&44100hz", CMD_RATE_44100);
+    AddRadioCommand(rate, rates, "&8000hz", CMD_RATE_8000, [] { SetAudioRate(8000); });
+    AddRadioCommand(rate, rates, "&11025hz", CMD_RATE_11025, [] { SetAudioRate(11025); });
+    AddRadioCommand(rate, rates, "&22050hz", CMD_RATE_22050, [] { SetAudioRate(22050); });
+    AddRadioCommand(rate, rates, "&44100hz", CMD_RATE_44100, [] { SetAudioRate(44100); });
 }
 
 // Whether the Sound item `id` names the present setting.
@@ -95,12 +102,12 @@ void CheckSoundItems(const QList<QAction*>& actions) {
 }
 
 void BuildResolutionMenu(QMenu* resolution) {
-    AddItem(resolution, "&1x1 (160x120)", CMD_SIZE_1X);
-    AddItem(resolution, "&2x2 (320x240)", CMD_SIZE_2X);
-    AddItem(resolution, "&3x3 (640x480)", CMD_SIZE_3X);
-    AddItem(resolution, "&4x4 (800x600)", CMD_SIZE_4X);
+    AddCommand(resolution, "&1x1 (160x120)", CMD_SIZE_1X, [] { SetClientScale(1); });
+    AddCommand(resolution, "&2x2 (320x240)", CMD_SIZE_2X, [] { SetClientScale(2); });
+    AddCommand(resolution, "&3x3 (640x480)", CMD_SIZE_3X, [] { SetClientScale(3); });
+    AddCommand(resolution, "&4x4 (800x600)", CMD_SIZE_4X, [] { SetClientScale(4); });
     resolution->addSeparator();
-    AddItem(resolution, "&Toggle Fullscreen CTRL+5", CMD_FULLSCREEN);
+    AddCommand(resolution, "&Toggle Fullscreen CTRL+5", CMD_FULLSCREEN, ToggleFullscreen);
 }
 
 }  // namespace
@@ -111,6 +118,7 @@ void BuildMainMenu(QMenuBar* bar) {
     BuildSoundMenu(sound);
     CheckSoundItems(sound->actions());
     BuildResolutionMenu(bar->addMenu(QStringLiteral("&Resolution")));
+    // The About item only shows its text: choosing it does nothing.
     AddItem(bar->addMenu(QStringLiteral("&About")), ABOUT_TEXT, CMD_ABOUT);
 }
 

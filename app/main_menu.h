@@ -30,8 +30,9 @@ constexpr int STATE_SLOTS = 4;
 // Text of the About item: the program, its authors and the year.
 constexpr const char* ABOUT_TEXT = "Zolvo by the Zolvo developers, 2026";
 
-// Fills `bar` with the four popups; every item's trigger goes to OnCommand.
-// The Sound items show the settings of audio_output.h as they are then.
+// Fills `bar` with the four popups; each item's trigger is connected to the
+// function that does its command. The Sound items show the settings of
+// audio_output.h as they are then.
 void BuildMainMenu(QMenuBar* bar);
 // Checks the Sound items that match the present settings (after the settings
 // were changed other than through the menu).

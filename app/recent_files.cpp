@@ -11,7 +11,7 @@
 namespace {
 
 QPointer<QMenu> RecentMenu;
-void (*RecentCommand)(int id) = nullptr;  // where the entries' triggers go
+void (*OpenEntry)(int index) = nullptr;  // where the entries' triggers go
 
 // "&3 /games/mirt.gb": the digit chooses it from the keyboard; a '&' in a
 // path would be taken for a mnemonic, so it is doubled.
@@ -23,8 +23,8 @@ QString EntryLabel(int index, const QString& path) {
 
 }  // namespace
 
-void AddRecentMenu(QMenu* files, void (*onCommand)(int id)) {
-    RecentCommand = onCommand;
+void AddRecentMenu(QMenu* files, void (*open)(int index)) {
+    OpenEntry = open;
     RecentMenu = files->addMenu(QStringLiteral("Rec&ent"));
     RefreshRecentMenu();
 }
@@ -39,9 +39,8 @@ void RefreshRecentMenu() {
     }
     for (int index = 0; index < recent.size() && index < RECENT_LIMIT; ++index) {
         QAction* action = RecentMenu->addAction(EntryLabel(index, recent[index]));
-        int id = CMD_RECENT_FIRST + index;
-        action->setData(id);
-        QObject::connect(action, &QAction::triggered, action, [id] { RecentCommand(id); });
+        action->setData(CMD_RECENT_FIRST + index);
+        QObject::connect(action, &QAction::triggered, action, [index] { OpenEntry(index); });
     }
 }
 

@@ -7,9 +7,10 @@
 class QMenu;
 
 // Adds the "Rec&ent" popup to `files` (at the current end) and fills it. Each
-// entry's trigger calls `onCommand` with its command id (CMD_RECENT_FIRST +
-// index): the menu's owner handles the commands, this list sits below it.
-void AddRecentMenu(QMenu* files, void (*onCommand)(int id));
+// entry carries its command id (CMD_RECENT_FIRST + index) and its trigger
+// calls `open` with its index: the menu's owner says what opening is, this
+// list sits below it.
+void AddRecentMenu(QMenu* files, void (*open)(int index));
 
 // Puts `path` (made absolute) at the top of the list, once, and keeps at
 // most RECENT_LIMIT entries.

@@ -8,7 +8,6 @@
 #include <QMenuBar>
 
 #include "app/app_window.h"
-#include "app/audio_output.h"
 #include "app/file_drop.h"
 #include "app/frame_pacer.h"
 #include "app/fullscreen.h"
@@ -16,10 +15,7 @@
 #include "app/key_bindings.h"
 #include "app/main_menu.h"
 #include "app/presenter.h"
-#include "app/rom_dialog.h"
 #include "app/screenshot.h"
-#include "app/settings.h"
-#include "app/window_size.h"
 #include "core/machine_door.h"
 
 namespace {
@@ -104,44 +100,6 @@ void HandleKeyUp(int key, bool autoRepeat) {
     if (autoRepeat) return;
     if (SetJoypadButton(key, 1)) return;
     if (key == Qt::Key_Tab) SetUnthrottled(false);
-}
-
-void OnCommand(int id) {
-    switch (id) {
-    case CMD_LOAD_ROM:
-        ChooseRomFile(AppWindow);
-        break;
-    case CMD_EXIT:
-        PostWindowDestroy();
-        break;
-    case CMD_SAVE_STATE_1:
-    case CMD_SAVE_STATE_1 + 1:
-    case CMD_SAVE_STATE_1 + 2:
-    case CMD_SAVE_STATE_1 + 3:
-        RequestStateSave(id - CMD_SAVE_STATE_1 + 1);
-        break;
-    case CMD_LOAD_STATE_1:
-    case CMD_LOAD_STATE_1 + 1:
-    case CMD_LOAD_STATE_1 + 2:
-    case CMD_LOAD_STATE_1 + 3:
-        RequestStateLoad(id - CMD_LOAD_STATE_1 + 1);
-        break;
-    case CMD_SIZE_1X:
-    case CMD_SIZE_2X:
-    case CMD_SIZE_3X:
-    case CMD_SIZE_4X:
-        SetClientScale(id - CMD_SIZE_1X + 1);
-        break;
-    case CMD_FULLSCREEN:
-        ToggleFullscreen();
-        break;
-    default:
-        if (id >= CMD_RECENT_FIRST && id < CMD_RECENT_FIRST + RECENT_LIMIT)
-            OpenRecentFile(id - CMD_RECENT_FIRST);
-        else
-            HandleSoundCommand(id);  // the Sound menu's items; nothing for other ids
-        break;
-    }
 }
 
 bool MainWndProc(QObject* target, QEvent* event) {

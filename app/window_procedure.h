@@ -1,5 +1,5 @@
-// The main window's event handling, message by message: keys, menu commands,
-// painting of the picture and the close that ends the program.
+// The main window's event handling, message by message: keys, painting of
+// the picture, dropped files and the close that ends the program.
 #pragma once
 
 #include <QObject>
@@ -9,9 +9,6 @@ class QEvent;
 // Handles one event sent to `target`; returns true when it was consumed.
 // Sees the events of every object of the application (see WindowEventFilter).
 bool MainWndProc(QObject* target, QEvent* event);
-
-// A menu command by its identifier (main_menu.h). Unknown ids do nothing.
-void OnCommand(int id);
 
 // The keyboard table, by Qt key code (the joypad keys as bound, see
 // key_bindings.h). Every key-down counts, auto-repeats included; auto-repeated

@@ -11,7 +11,6 @@
 #include "app/app_window.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
-#include "app/window_procedure.h"
 #include "app_test_support.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
@@ -97,16 +96,15 @@ private slots:
         }
     }
 
-    // About, the grayed items, unknown ids and a Recent entry that is not there
-    // change nothing.
+    // About, the Sound items, the grayed "(empty)" Recent item (id 0), an id no
+    // item has and a Recent entry that is not there leave the window, the
+    // pause, the load and the dialog alone.
     void commandsThatDoNothing() {
         FindCommand(CMD_SIZE_3X)->trigger();
         QTRY_COMPARE(PictureWidget->size(), QSize(480, 432));
         for (int id : {CMD_ABOUT, CMD_SOUND_ON, CMD_SOUND_OFF, CMD_SOUND_MONO, CMD_SOUND_STEREO, CMD_RATE_8000,
-                       CMD_RATE_11025, CMD_RATE_22050, CMD_RATE_44100, 40002, CMD_RECENT_FIRST, 0}) {
+                       CMD_RATE_11025, CMD_RATE_22050, CMD_RATE_44100, 40002, CMD_RECENT_FIRST, 0})
             if (QAction* action = FindCommand(id)) action->trigger();
-            OnCommand(id);
-        }
         QTest::qWait(50);
         QVERIFY(AppWindow->isVisible());
         QCOMPARE(PictureWidget->size(), QSize(480, 432));

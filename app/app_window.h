@@ -6,8 +6,8 @@
 class QMainWindow;
 class QWidget;
 
-extern QMainWindow* AppWindow;  // the main window; also handed to the machine
-extern QWidget* PictureWidget;  // the client area: the picture, stretched over it
+extern QMainWindow* AppWindow;  // the main window (a GameWindow); also handed to the machine
+extern QWidget* PictureWidget;  // the client area (a PictureView): the picture, stretched over it
 
 // Closes the main window from the event loop, as Escape and Exit do.
 void PostWindowDestroy();

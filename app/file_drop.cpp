@@ -4,7 +4,6 @@
 #include <QMainWindow>
 #include <QMimeData>
 #include <QUrl>
-#include <QWidget>
 
 #include "app/app_window.h"
 #include "app/rom_dialog.h"
@@ -19,22 +18,14 @@ QString DroppedFile(const QMimeData* data) {
     return QString();
 }
 
-bool IsInMainWindow(QObject* target) {
-    auto* widget = qobject_cast<QWidget*>(target);
-    return widget && AppWindow && widget->window() == AppWindow;
-}
-
 }  // namespace
 
-bool HandleDropEvent(QObject* target, QEvent* event) {
-    if (!IsInMainWindow(target)) return false;
-    auto* drop = static_cast<QDropEvent*>(event);  // enter and move events are drop events too
-    QString path = DroppedFile(drop->mimeData());
-    if (path.isEmpty()) return false;
-    drop->acceptProposedAction();
+void HandleDropEvent(QDropEvent* event) {
+    QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty()) return;  // not taken: the event stays as it came
+    event->acceptProposedAction();
     // Opened once the drop is over: a message box must not sit inside the
     // drag and drop exchange with the other program.
     if (event->type() == QEvent::Drop)
         QMetaObject::invokeMethod(AppWindow, [path] { OpenRomFile(AppWindow, path); }, Qt::QueuedConnection);
-    return true;
 }

@@ -1,9 +1,9 @@
 // A file dropped onto the window is loaded as one chosen with Load Rom.
 #pragma once
 
-class QEvent;
-class QObject;
+class QDropEvent;
 
-// Drag enter, move and drop events of the main window: a drag that carries a
-// local file is accepted; the drop opens its first file. True if handled.
-bool HandleDropEvent(QObject* target, QEvent* event);
+// A drag entering, moving over or dropped on the main window (the enter and
+// move events are drop events too): one that carries a local file is
+// accepted; the drop opens its first file. Any other drag is not taken.
+void HandleDropEvent(QDropEvent* event);

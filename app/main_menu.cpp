@@ -1,7 +1,7 @@
 // The menu bar. Each item is an action carrying its command identifier as
 // data, its trigger connected to the function that does the command. No item
 // has a shortcut: labels are plain text (no tab); Ctrl+5 is a key of the
-// window's own (window_procedure.cpp), like P and Tab.
+// window's own (window_keys.cpp), like P and Tab.
 #include "app/main_menu.h"
 
 #include <QAction>

@@ -40,22 +40,24 @@ QString WriteShortFile(const QString& folder) {
     return path;
 }
 
-// Sends a drag of `data` over the picture and, if it is accepted, the drop.
-bool DropOnWindow(QMimeData* data) {
+// Sends a drag of `data` over `target` (the picture unless told otherwise)
+// and, if it is accepted, the drop.
+bool DropOnWindow(QMimeData* data, QWidget* target = nullptr) {
+    if (!target) target = PictureWidget;
     QPoint at(40, 40);
     QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     enter.setAccepted(false);
-    QApplication::sendEvent(PictureWidget, &enter);
+    QApplication::sendEvent(target, &enter);
     if (!enter.isAccepted()) return false;
     QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(PictureWidget, &drop);
+    QApplication::sendEvent(target, &drop);
     return drop.isAccepted();
 }
 
-bool DropFile(const QString& path) {
+bool DropFile(const QString& path, QWidget* target = nullptr) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
-    return DropOnWindow(&data);
+    return DropOnWindow(&data, target);
 }
 
 void PressF12(bool autoRepeat = false) {
@@ -136,6 +138,14 @@ private slots:
         QVERIFY(DropFile(TestRom("app_picture")));
         QTRY_COMPARE(AppWindow->windowTitle(), QStringLiteral("Mirt - APPPICTURE"));
         QTRY_COMPARE(int(Machine.Paused.load()), 0);
+        QCOMPARE(RecentNames(), QStringList{"app_picture.gb"});
+    }
+
+    // Over the menu bar, which takes no drops, Qt hands the drag to the
+    // window itself: that opens the file as well.
+    void dropBesideThePictureLoads() {
+        QVERIFY(DropFile(TestRom("app_picture"), AppWindow));
+        QTRY_COMPARE(AppWindow->windowTitle(), QStringLiteral("Mirt - APPPICTURE"));
         QCOMPARE(RecentNames(), QStringList{"app_picture.gb"});
     }
 

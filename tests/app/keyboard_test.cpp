@@ -60,12 +60,32 @@ private slots:
         QCOMPARE(JoypadState(), OnlyPressed(-1));
     }
 
-    // Keys reach the table whichever widget of the window gets them.
+    // Keys reach the table whichever widget of the window gets them; Tab on
+    // the window itself is the fast key too, not a move of the focus.
     void keysOfTheWholeWindowCount() {
         SendKey(AppWindow, true, Qt::Key_X);
         QCOMPARE(JoypadState(), OnlyPressed(KEY_A));
         SendKey(AppWindow, false, Qt::Key_X);
         QCOMPARE(JoypadState(), OnlyPressed(-1));
+        SendKey(AppWindow, true, Qt::Key_Tab);
+        QVERIFY(IsUnthrottled());
+        SendKey(AppWindow, false, Qt::Key_Tab);
+        QVERIFY(!IsUnthrottled());
+    }
+
+    // While the menu bar has the keyboard (after Alt), the keys it leaves
+    // over are still the menu's, not the joypad's.
+    void menuBarKeysAreNotTheJoypads() {
+        AppWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(AppWindow));
+        QMenuBar* bar = AppWindow->menuBar();
+        bar->setFocus();
+        QVERIFY(bar->hasFocus());
+        SendKey(bar, true, Qt::Key_X);
+        SendKey(bar, true, Qt::Key_P);
+        QCOMPARE(JoypadState(), OnlyPressed(-1));
+        QCOMPARE(int(Machine.Paused.load()), 1);
+        PictureWidget->setFocus();
     }
 
     // An open menu navigates with arrows; its keys are its own.

@@ -15,6 +15,8 @@ struct HeadlessRun {
     uint64_t Frames = 0;        // frames counted so far
     FILE* SerialOut = nullptr;  // where outgoing serial bytes go, or null
     std::string LoadFailure;    // the refusal message of a load, if any
+    size_t RewindFrames = 0;    // the rewind history at the run's end (--rewind-seconds)
+    size_t RewindBytes = 0;
 };
 
 extern HeadlessRun Run;

@@ -53,6 +53,7 @@ void PrintBench(uint64_t passes, double seconds) {
     std::printf("seconds %.3f\n", seconds);
     std::printf("fps %.1f\n", fps);
     std::printf("speed %.2f\n", fps / FRAMES_PER_SECOND);
+    if (RewindSeconds() > 0) std::printf("rewind %zu frames kept in %zu bytes\n", Run.RewindFrames, Run.RewindBytes);
 }
 
 }  // namespace
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
         if (run.End == FRAME_PAUSED || run.End == FRAME_STOPPED) break;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Run.RewindFrames = RewindFramesKept();
+    Run.RewindBytes = RewindBytesKept();
 
     if (!options.SaveStatePath.empty() && !SaveStateFile(options.SaveStatePath.c_str(), &error)) {
         EndMachine();

@@ -1,6 +1,8 @@
-// Saved machine states: the walker list, the file's header and checksums, and
-// the checks a state passes before it replaces the running machine.
+// Saved machine states: the walker list, the file's header, checksums and
+// packing, and the checks a state passes before it replaces the running machine.
 #include "core/save_state.h"
+
+#include <zstd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -47,11 +49,34 @@ void WalkMachine(StateStream& s) {
     for (StateWalker walk : STATE_WALKERS) walk(s);
 }
 
+constexpr size_t VERSION_OFFSET = 8;
 constexpr size_t TITLE_OFFSET = 16;
 constexpr size_t FORMAT_OFFSET = 32;
 constexpr size_t BODY_SIZE_OFFSET = 64;
+constexpr size_t PACKED_SIZE_OFFSET = 68;
 constexpr size_t FORMAT_FIELDS = 8;
 constexpr size_t CRC_SIZE = 4;
+constexpr uint32_t OLDEST_VERSION = 1;
+// The library's default level: a state of a few hundred KB, mostly zeros,
+// packs to a few KB in about a millisecond.
+constexpr int PACKING_LEVEL = 3;
+
+// What saves and loads work in, kept from one to the next so that a load
+// allocates nothing once the first has run: the unpacked body of a save or a
+// version 2 load, the packed body of a save, the running machine a load keeps
+// aside, and the unpacking context.
+struct Workspace {
+    std::vector<uint8_t> Body;
+    std::vector<uint8_t> Packed;
+    std::vector<uint8_t> Running;
+    ZSTD_DCtx* Unpacker = nullptr;
+    ~Workspace() { ZSTD_freeDCtx(Unpacker); }
+};
+
+Workspace& Work() {
+    thread_local Workspace work;
+    return work;
+}
 
 void PutU32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
@@ -70,11 +95,12 @@ void DisplayFormat(uint32_t (&out)[FORMAT_FIELDS]) {
     for (size_t i = 0; i < FORMAT_FIELDS; ++i) out[i] = uint32_t(fields[i]);
 }
 
-// The header of the running machine: everything but the body size.
+// The header of the running machine up to the body size (BODY_SIZE_OFFSET
+// bytes), in this program's version.
 void FillHeader(uint8_t* header) {
-    std::memset(header, 0, STATE_HEADER_SIZE);
+    std::memset(header, 0, BODY_SIZE_OFFSET);
     std::memcpy(header, STATE_MAGIC, sizeof STATE_MAGIC);
-    PutU32(header + 8, STATE_FORMAT_VERSION);
+    PutU32(header + VERSION_OFFSET, STATE_FORMAT_VERSION);
     PutU32(header + 12, RomCrc());
     std::memcpy(header + TITLE_OFFSET, Machine.CartTitle, 16);
     uint32_t format[FORMAT_FIELDS];
@@ -130,24 +156,33 @@ const char* InvalidField() {
 }
 
 size_t BodySize() {
-    std::vector<uint8_t> body;
-    StateStream s = SavingStream(body);
+    StateStream s = CountingStream();
     WalkMachine(s);
-    return body.size();
+    return s.Position;
 }
 
-// Checks everything that can be checked before the body is taken.
-bool CheckState(const uint8_t* data, size_t size, std::string* why) {
+std::string Truncated(size_t size) {
+    return "The state is truncated: it has only " + std::to_string(size) + " bytes.";
+}
+
+// Checks everything that can be checked before the body is taken, and finds
+// the body: in the file for version 1, unpacked into the workspace for
+// version 2.
+bool CheckState(const uint8_t* data, size_t size, std::string* why, const uint8_t** body, size_t* bodySize) {
     if (Machine.RomImage == nullptr) return Refuse(why, "No cartridge is running, and a state continues one.");
-    if (size < STATE_HEADER_SIZE + CRC_SIZE)
-        return Refuse(why, "The state is truncated: it has only " + std::to_string(size) + " bytes.");
+    if (size < VERSION_OFFSET + 4) return Refuse(why, Truncated(size));
     if (std::memcmp(data, STATE_MAGIC, sizeof STATE_MAGIC) != 0)
         return Refuse(why, "This is not a machine state of this program.");
-    uint32_t version = GetU32(data + 8);
-    if (version != STATE_FORMAT_VERSION)
-        return Refuse(why, "The state has format version " + std::to_string(version) + "; this program reads version " +
-                               std::to_string(STATE_FORMAT_VERSION) + ".");
-    uint64_t whole = uint64_t(STATE_HEADER_SIZE) + GetU32(data + BODY_SIZE_OFFSET) + CRC_SIZE;
+    uint32_t version = GetU32(data + VERSION_OFFSET);
+    if (version < OLDEST_VERSION || version > STATE_FORMAT_VERSION)
+        return Refuse(why, "The state has format version " + std::to_string(version) + "; this program reads versions " +
+                               std::to_string(OLDEST_VERSION) + " to " + std::to_string(STATE_FORMAT_VERSION) + ".");
+    bool packed = version >= 2;
+    size_t headerSize = packed ? STATE_HEADER_SIZE : STATE_V1_HEADER_SIZE;
+    if (size < headerSize + CRC_SIZE) return Refuse(why, Truncated(size));
+    uint32_t unpackedSize = GetU32(data + BODY_SIZE_OFFSET);
+    uint32_t storedSize = packed ? GetU32(data + PACKED_SIZE_OFFSET) : unpackedSize;
+    uint64_t whole = uint64_t(headerSize) + storedSize + CRC_SIZE;
     if (size < whole)
         return Refuse(why, "The state is truncated: it has " + std::to_string(size) + " of its " +
                                std::to_string(whole) + " bytes.");
@@ -164,35 +199,72 @@ bool CheckState(const uint8_t* data, size_t size, std::string* why) {
     }
     if (std::memcmp(data + FORMAT_OFFSET, header + FORMAT_OFFSET, 4 * FORMAT_FIELDS) != 0)
         return Refuse(why, "The state was saved with another display format.");
-    if (GetU32(data + BODY_SIZE_OFFSET) != BodySize())
-        return Refuse(why, "The state's layout does not match this program's.");
+    if (unpackedSize != BodySize()) return Refuse(why, "The state's layout does not match this program's.");
+    const uint8_t* stored = data + headerSize;
+    if (!packed) {
+        *body = stored;
+        *bodySize = unpackedSize;
+        return true;
+    }
+    // One frame, exactly the stored bytes, that says it unpacks to the body
+    // size; unpacked in one step into a buffer of that size, which the
+    // library never writes past.
+    if (ZSTD_findFrameCompressedSize(stored, storedSize) != storedSize ||
+        ZSTD_getFrameContentSize(stored, storedSize) != unpackedSize)
+        return Refuse(why, "The state is damaged: its packed body is not one frame of the body's size.");
+    Workspace& work = Work();
+    if (!work.Unpacker) work.Unpacker = ZSTD_createDCtx();
+    if (!work.Unpacker) return Refuse(why, "There is not enough memory to unpack the state.");
+    work.Body.resize(unpackedSize);
+    size_t got = ZSTD_decompressDCtx(work.Unpacker, work.Body.data(), unpackedSize, stored, storedSize);
+    if (ZSTD_isError(got) || got != unpackedSize)
+        return Refuse(why, "The state is damaged: its packed body does not unpack to the body's size.");
+    *body = work.Body.data();
+    *bodySize = unpackedSize;
     return true;
 }
 
 }  // namespace
 
-std::vector<uint8_t> SaveStateBytes() {
-    std::vector<uint8_t> bytes(STATE_HEADER_SIZE);
-    FillHeader(bytes.data());
-    StateStream s = SavingStream(bytes);
+void SaveStateBody(std::vector<uint8_t>& out) {
+    out.clear();
+    StateStream s = SavingStream(out);
     WalkMachine(s);
-    PutU32(bytes.data() + BODY_SIZE_OFFSET, uint32_t(bytes.size() - STATE_HEADER_SIZE));
-    uint8_t crc[CRC_SIZE];
-    PutU32(crc, Crc32(bytes.data(), bytes.size()));
-    bytes.insert(bytes.end(), crc, crc + CRC_SIZE);
+}
+
+std::vector<uint8_t> SaveStateBytes() {
+    Workspace& work = Work();
+    SaveStateBody(work.Body);
+    size_t bound = ZSTD_compressBound(work.Body.size());
+    if (work.Packed.size() < bound) work.Packed.resize(bound);
+    // One-shot packing records the body's size in the frame and, for the
+    // same body, level and library, always gives the same bytes.
+    size_t packedSize = ZSTD_compress(work.Packed.data(), bound, work.Body.data(), work.Body.size(), PACKING_LEVEL);
+    if (ZSTD_isError(packedSize)) return {};
+    std::vector<uint8_t> bytes(STATE_HEADER_SIZE + packedSize + CRC_SIZE);
+    FillHeader(bytes.data());
+    PutU32(bytes.data() + BODY_SIZE_OFFSET, uint32_t(work.Body.size()));
+    PutU32(bytes.data() + PACKED_SIZE_OFFSET, uint32_t(packedSize));
+    std::memcpy(bytes.data() + STATE_HEADER_SIZE, work.Packed.data(), packedSize);
+    PutU32(bytes.data() + bytes.size() - CRC_SIZE, Crc32(bytes.data(), bytes.size() - CRC_SIZE));
     return bytes;
 }
 
 bool LoadStateBytes(const uint8_t* data, size_t size, std::string* why) {
-    if (!CheckState(data, size, why)) return false;
+    const uint8_t* body = nullptr;
+    size_t bodySize = 0;
+    if (!CheckState(data, size, why, &body, &bodySize)) return false;
+    return LoadStateBody(body, bodySize, why);
+}
+
+bool LoadStateBody(const uint8_t* body, size_t bodySize, std::string* why) {
     // The running machine is kept aside; a state whose fields fail their
     // checks gives it back whole, so nothing of the refused state remains.
-    std::vector<uint8_t> running;
-    StateStream keep = SavingStream(running);
-    WalkMachine(keep);
-    StateStream take = LoadingStream(data + STATE_HEADER_SIZE, size - STATE_HEADER_SIZE - CRC_SIZE);
+    std::vector<uint8_t>& running = Work().Running;
+    SaveStateBody(running);
+    StateStream take = LoadingStream(body, bodySize);
     WalkMachine(take);
-    const char* bad = take.Failed ? "the body" : InvalidField();
+    const char* bad = take.Failed || take.Position != bodySize ? "the body" : InvalidField();
     if (bad) {
         StateStream back = LoadingStream(running.data(), running.size());
         WalkMachine(back);
@@ -210,6 +282,9 @@ bool LoadStateBytes(const uint8_t* data, size_t size, std::string* why) {
 bool SaveStateFile(const char* path, std::string* why) {
     if (Machine.RomImage == nullptr) return Refuse(why, "No cartridge is running: there is no state to save.");
     std::vector<uint8_t> bytes = SaveStateBytes();
+    if (bytes.empty())
+        return Refuse(why, std::string("Cannot pack the state for \"") + path +
+                               "\": there is not enough memory. The previous file is unchanged.");
     std::string error;
     if (!ReplaceFile(path, bytes.data(), bytes.size(), &error))
         return Refuse(why, std::string("Cannot write the state file \"") + path + "\": " + error +

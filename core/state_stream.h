@@ -17,10 +17,10 @@
 
 struct StateStream {
     bool Loading = false;
-    std::vector<uint8_t>* Out = nullptr;  // saving: bytes are appended here
+    std::vector<uint8_t>* Out = nullptr;  // saving: bytes are appended here (null: only counted)
     const uint8_t* In = nullptr;          // loading: bytes are taken from here
     size_t InSize = 0;
-    size_t Position = 0;
+    size_t Position = 0;  // loading: bytes taken; counting: bytes a save would write
     bool Failed = false;  // a load ran past the end of its input; nothing more is read
 };
 
@@ -29,6 +29,9 @@ inline StateStream SavingStream(std::vector<uint8_t>& out) {
     s.Out = &out;
     return s;
 }
+
+// A save that writes nothing: afterwards Position is the body's size.
+inline StateStream CountingStream() { return StateStream{}; }
 
 inline StateStream LoadingStream(const uint8_t* data, size_t size) {
     StateStream s;
@@ -42,7 +45,10 @@ inline StateStream LoadingStream(const uint8_t* data, size_t size) {
 inline void WalkBytes(StateStream& s, void* data, size_t size) {
     if (!s.Loading) {
         const auto* bytes = static_cast<const uint8_t*>(data);
-        s.Out->insert(s.Out->end(), bytes, bytes + size);
+        if (s.Out)
+            s.Out->insert(s.Out->end(), bytes, bytes + size);
+        else
+            s.Position += size;
         return;
     }
     if (s.Failed || size > s.InSize - s.Position) {

@@ -12,7 +12,7 @@ JOBS=${JOBS:-2}
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libgtest-dev libbenchmark-dev libpng-dev libzstd-dev
+  libgtest-dev libbenchmark-dev libpng-dev libzstd-dev zlib1g-dev
   qt6-base-dev libsdl2-dev
   sdcc
   xvfb libx11-dev

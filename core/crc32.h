@@ -1,28 +1,15 @@
 // CRC-32 (the IEEE polynomial, reflected, as zip and PNG use it): the
 // checksum of saved machine states and of the ROM image a state belongs to.
+// zlib computes it.
 #pragma once
 
-#include <array>
+#include <zlib.h>
+
 #include <cstddef>
 #include <cstdint>
 
-inline const std::array<uint32_t, 256>& Crc32Table() {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    return table;
-}
-
 // Continues `crc` (0 to start) over `size` bytes.
 inline uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
-    const auto& table = Crc32Table();
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    if (size == 0) return crc;
+    return uint32_t(crc32_z(crc, data, size));
 }

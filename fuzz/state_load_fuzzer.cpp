@@ -1,8 +1,21 @@
-// Feeds arbitrary bytes to the machine state loader. The input is either a
-// whole state file or a list of byte patches to a good state; either way its
-// CRC-32 is made right here, so that the fuzzer gets past the checksum to the
-// checks of the header and of every field. A refused state must leave the
-// machine as it was; an accepted one must run.
+// Feeds arbitrary bytes to the machine state loader. The first byte says what
+// the rest is:
+//
+//   0  a whole state file, of any version
+//   1  patches to a good version 1 file (the body as it is)
+//   2  patches to the good state's body, packed into a version 2 file here
+//   3  patches to the good version 2 file (its header and packed bytes)
+//
+// A patch is 4 bytes: a 3-byte offset into what it changes and the byte to
+// put there. Either way the file's CRC-32 is made right here, so that the
+// fuzzer gets past the checksum to the checks of the header, of the packing
+// and of every field. A refused state must leave the machine as it was; an
+// accepted one must run, and the good state must then load again.
+//
+// Between inputs the machine always holds the good state: it starts there, a
+// refused input must leave it there, and after an accepted one the good state
+// is loaded again (and checked to be the same machine). So "as it was" is the
+// good state's body, and an input costs no save of a whole file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "core/crc32.h"
 #include "core/machine_door.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
+#include "support/state_files.h"
 #include "video/pixel_format.h"
 
 namespace {
@@ -29,8 +42,14 @@ void Expect(bool condition, const char* what) {
     std::abort();
 }
 
+struct GoodState {
+    Bytes File;  // as saved: version 2
+    Bytes Body;
+    Bytes Version1;
+};
+
 // A small cartridge that keeps the LCD on and loops, run for a frame.
-Bytes GoodState() {
+GoodState MakeGoodState() {
     Platform = PlatformServices{};
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
     StartMachine();
@@ -42,41 +61,66 @@ Bytes GoodState() {
     rom[0x149] = 0x03;
     Expect(LoadCartridgeBytes(rom.data(), rom.size()), "the cartridge loads");
     RunUntilNextFrame();
-    return SaveStateBytes();
+    GoodState good;
+    good.File = SaveStateBytes();
+    SaveStateBody(good.Body);
+    Expect(StateFileBody(good.File) == good.Body, "the saved file holds the machine's body");
+    good.Version1 = MakeStateFile(1, good.File, good.Body);
+    return good;
 }
 
-void FixCrc(Bytes& state) {
-    if (state.size() < 4) return;
-    uint32_t crc = Crc32(state.data(), state.size() - 4);
-    for (int i = 0; i < 4; ++i) state[state.size() - 4 + i] = uint8_t(crc >> (8 * i));
+void Patch(Bytes& target, const uint8_t* patches, size_t size) {
+    if (target.empty()) return;
+    for (size_t i = 0; i + 4 <= size; i += 4) {
+        size_t offset = (size_t(patches[i]) | size_t(patches[i + 1]) << 8 | size_t(patches[i + 2]) << 16) % target.size();
+        target[offset] = patches[i + 3];
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const Bytes good = GoodState();
+    static const GoodState good = MakeGoodState();
+    // Kept from input to input: the bodies and files here are hundreds of KB.
+    static Bytes state;
+    static Bytes body;
     if (size == 0) return 0;
 
-    Bytes state;
-    if (data[0] & 1) {  // a whole file
-        state.assign(data + 1, data + size);
-    } else {  // patches: a 3-byte offset into the good state and the byte to put there
-        state = good;
-        for (size_t i = 1; i + 4 <= size; i += 4) {
-            size_t offset = (size_t(data[i]) | size_t(data[i + 1]) << 8 | size_t(data[i + 2]) << 16) % state.size();
-            state[offset] = data[i + 3];
+    const uint8_t* rest = data + 1;
+    size_t restSize = size - 1;
+    switch (data[0] & 3) {
+    case 0:
+        state.assign(rest, rest + restSize);
+        break;
+    case 1:
+        state = good.Version1;
+        Patch(state, rest, restSize);
+        break;
+    case 2:
+        body = good.Body;
+        Patch(body, rest, restSize);
+        {
+            const Bytes packed = MakeStateFile(2, good.File, body);
+            state.assign(packed.begin(), packed.end());  // keeps the large buffer
         }
+        break;
+    default:
+        state = good.File;
+        Patch(state, rest, restSize);
+        break;
     }
-    FixCrc(state);
+    FixStateCrc(state);
 
-    Bytes before = SaveStateBytes();
     std::string why;
     if (!LoadStateBytes(state.data(), state.size(), &why)) {
         Expect(!why.empty(), "a refusal says why");
-        Expect(SaveStateBytes() == before, "a refused state leaves the machine as it was");
+        SaveStateBody(body);
+        Expect(body == good.Body, "a refused state leaves the machine as it was");
         return 0;
     }
     RunPasses(PASSES_AFTER_A_LOAD);
-    Expect(LoadStateBytes(good.data(), good.size(), &why), "the good state loads again");
+    Expect(LoadStateBytes(good.File.data(), good.File.size(), &why), "the good state loads again");
+    SaveStateBody(body);
+    Expect(body == good.Body, "the good state gives the machine it was saved from");
     return 0;
 }

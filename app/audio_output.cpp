@@ -1,26 +1,36 @@
 // Sound out of the desktop program.
 //
-// The emulation thread keeps its real-time pace (frame_pacer.cpp). Once per
-// frame it runs the sound unit and moves the finished frames into the ring;
-// SDL's audio thread takes them out a device buffer at a time. A frame of the
-// machine need not be 70224 cycles long, yet each takes one paced frame of
-// real time, so each frame's sound is first stretched to one paced frame's
-// worth (StretchToPace): sound and picture stay together. The two clocks
-// (the host's steady clock that paces the frames, and the sound card's) differ
-// a little, so the emulation thread nudges the unit's output rate by at most
-// 0.5 % to hold the ring near TARGET_MS of sound: more frames per emulated
-// second while the ring runs low, fewer while it runs high. 0.5 % is about a
-// twelfth of a semitone, and the nudge changes slowly, so the pitch never
-// wobbles audibly.
+// The emulation thread keeps the machine at its own clock's pace in real time
+// (frame_pacer.cpp): a second of machine time takes a second. Once per frame
+// it runs the sound unit and moves the finished frames, as they are, into the
+// ring; SDL's audio thread takes them out a device buffer at a time. The unit
+// synthesises band-limited at the device's rate, so nothing is resampled
+// here. The two clocks (the host's steady clock that paces the machine, and
+// the sound card's) differ a little, so the emulation thread nudges the unit's
+// output rate (SetSoundRateAdjust, which moves the band-limited steps) by at
+// most 0.5 % to hold the ring near TARGET_MS of sound: more frames per
+// emulated second while the ring runs low, fewer while it runs high. 0.5 % is
+// about a twelfth of a semitone, and the nudge changes slowly, so the pitch
+// never wobbles audibly. The fill it holds is the one at which the player
+// started, so the pitch is right from the start.
 //
-// Latency: a frame waits in the ring about TARGET_MS (36 ms), then in the
-// device buffer up to DEVICE_BUFFER_MS (20 ms): about 56 ms at most.
+// The ring's fill is a saw-tooth: up by a frame's sound at each push, down by
+// a device buffer at each callback. Measured at the pushes, the callbacks'
+// teeth would beat with the frames and wobble the pitch; so the level the
+// rate control reads is what the ring holds on average over the device's
+// buffers: the ring, plus what the device still holds of the buffer it took
+// last (it plays that out at its rate), less half a buffer.
+//
+// Latency: a frame waits in the ring about TARGET_MS (40 ms), then in the
+// device buffer up to DEVICE_BUFFER_MS (20 ms): about 60 ms at most.
 //
 // The ring is the sound unit's SoundRing. The player (the device callback)
 // only ever plays what the ring holds, or silence. It starts playing once the
-// ring holds TARGET_MS, fading in; when the ring runs dry it counts an
-// underrun, plays silence and waits for the ring to fill again. While the sound is off, Tab is held or the game is paused, it fades
-// out over FADE_MS (no click) and then drops whatever reaches the ring.
+// ring holds TARGET_MS and half a device buffer (the first callback takes a
+// buffer at once), fading in; when the ring runs dry it counts an underrun,
+// plays silence and waits for the ring to fill again. While the sound is off,
+// Tab is held or the game is paused, it fades out over FADE_MS (no click) and
+// then drops whatever reaches the ring.
 #include "app/audio_output.h"
 
 #define SDL_MAIN_HANDLED
@@ -32,10 +42,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "app/frame_pacer.h"
 #include "app/main_menu.h"
+#include "core/machine_door.h"
 #include "core/machine_state.h"
 #include "sound/sound_output.h"
 #include "sound/sound_ring.h"
@@ -43,20 +53,20 @@
 namespace {
 
 constexpr int DEVICE_BUFFER_MS = 20;  // a whole number of ms at 8000, 22050 and 44100 Hz
-constexpr int TARGET_MS = 36;         // the ring's fill the rate control holds
+constexpr int TARGET_MS = 40;         // the ring's fill the rate control holds, on average
 constexpr int LIMIT_MS = 120;         // the ring never holds more: beyond, frames are dropped
 constexpr int FADE_MS = 5;
 constexpr double MAX_ADJUST = 0.005;  // the rate control's reach: +-0.5 %
-constexpr double FILL_SMOOTHING = 1.0 / 16;  // the fill is averaged over about 16 frames
+constexpr double FILL_SMOOTHING = 1.0 / 32;  // the fill is averaged over about 32 frames
 constexpr int32_t GAIN_ONE = 1 << 15;
 constexpr size_t MOVE_CHUNK = 1024;  // frames read from the unit at a time
-constexpr size_t HISTORY = 3;        // frames the cubic interpolation needs before the next
-// The pacer's frame (frame_pacer.h) in cycles: the sound of one paced frame
-// is one frame's worth of real time.
-constexpr double PACED_FRAME_CYCLES = 70224;
-constexpr double MAX_PACE_STRETCH = 0.05;  // beyond, the surplus is dropped
 
 int FramesIn(int rate, int ms) { return rate * ms / 1000; }
+
+int64_t SteadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // --- Shared between the threads (atomics and the ring only) ---
 
@@ -80,6 +90,11 @@ std::atomic<uint64_t> FramesFromRing{0};
 std::atomic<uint64_t> FramesProduced{0};
 // Steady-clock nanoseconds of the first and the latest frame fed with sound.
 std::atomic<int64_t> FirstFedAt{0}, LastFedAt{0};
+// Steady-clock nanoseconds of the player's last callback: since then the
+// device has been playing out the buffer it took.
+std::atomic<int64_t> LastTakenAt{0};
+// Times the player started playing (after an open, a silence or an underrun).
+std::atomic<uint32_t> PlayStarts{0};
 std::atomic<int> BufferFrames{0};
 
 // --- The window thread's own ---
@@ -90,7 +105,10 @@ bool ReportedNoSound = false;  // the one line on stderr has been printed
 SDL_AudioDeviceID Device = 0;
 uint32_t Generation = 0;
 std::chrono::steady_clock::time_point OpenedAt;
+// The last device's: how long it was open, and FramesPlayed before it opened
+// (the disk driver's stream file holds that device's frames only).
 double SecondsOpen = 0;
+uint64_t PlayedBeforeDevice = 0;
 
 // --- The audio thread's own (set before its device opens) ---
 
@@ -109,27 +127,28 @@ struct Feeder {
     bool Feeding = false;
     uint32_t Generation = 0;
     double AverageFill = 0;  // frames
+    double Target = 0;       // frames: the level at which the player started
+    uint32_t PlayStartsSeen = 0;
     double Adjust = 1;
     uint32_t Request = 0;  // the last drain asked for
     int16_t Chunk[MOVE_CHUNK * 2];
-    // Pace resampling: the unit's frames of the last emulated frame, after the
-    // last HISTORY of the one before, and where the next output falls in them.
-    uint32_t LastClock = 0;
-    bool HaveClock = false;
-    double Position = 1;
-    std::vector<int16_t> In = std::vector<int16_t>(HISTORY * 2, 0);
-    std::vector<int16_t> Out;
 };
 Feeder Feed;
 
 size_t RingFrames() { return SoundRingFill(Ring) / 2; }
 
-// Consumer side (the player, or the window thread while no device is open).
-void DrainRing() {
+// Consumer side (the player, or the window thread while no device is open):
+// drops up to `frames` of the oldest frames.
+void DropFrames(size_t frames) {
     int16_t scratch[1024];
-    while (PopSoundSamples(Ring, scratch, 1024) > 0) {
+    for (size_t samples = frames * 2; samples > 0;) {
+        size_t popped = PopSoundSamples(Ring, scratch, std::min<size_t>(samples, 1024));
+        if (popped == 0) break;
+        samples -= popped;
     }
 }
+
+void DrainRing() { DropFrames(SIZE_MAX / 2); }
 
 void ServeDrainRequest() {
     uint32_t request = DrainRequest.load(std::memory_order_acquire);
@@ -160,8 +179,7 @@ void QuietAlsa() {
 }
 
 bool Audible() {
-    return SoundOn.load(std::memory_order_relaxed) && !Machine.Paused.load(std::memory_order_relaxed) &&
-           !IsUnthrottled();
+    return SoundOn.load(std::memory_order_relaxed) && !IsPaused() && !IsUnthrottled();
 }
 
 // Scales the frames by the gain, which moves one step per frame towards
@@ -187,8 +205,14 @@ void PlayFrames(void*, Uint8* stream, int length) {
     bool audible = Audible();
     bool fed = FedGeneration.load(std::memory_order_acquire) == p.Generation;
     ServeDrainRequest();
-    if (audible && !p.Playing && fed && RingFrames() >= p.StartFrames)
+    LastTakenAt.store(SteadyNanoseconds(), std::memory_order_relaxed);
+    if (audible && !p.Playing && fed && RingFrames() >= p.StartFrames) {
         p.Playing = true;  // from gain 0: a fade in
+        // What came in beyond the start while the ring filled goes, unheard:
+        // the sound starts with the wait the rate control holds.
+        DropFrames(RingFrames() - p.StartFrames);
+        PlayStarts.fetch_add(1, std::memory_order_release);
+    }
     if (!p.Playing) {
         std::fill(frames, frames + count * 2, int16_t(0));
         if (!audible) DrainRing();  // else the ring is filling up to start
@@ -220,8 +244,9 @@ bool OpenDevice() {
     // The audio thread starts inside SDL_OpenAudioDevice: its player is set first.
     Playback = Player{};
     Playback.Generation = Generation + 1;
-    Playback.StartFrames = size_t(FramesIn(Rate, TARGET_MS));
+    Playback.StartFrames = size_t(FramesIn(Rate, TARGET_MS)) + want.samples / 2;
     Playback.GainStep = std::max(1, GAIN_ONE / std::max(1, FramesIn(Rate, FADE_MS)));
+    PlayedBeforeDevice = FramesPlayed.load();
     // No changes allowed: SDL converts to whatever the device really takes.
     Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!Device) {
@@ -242,7 +267,7 @@ void CloseDevice() {
     SDL_CloseAudioDevice(Device);  // returns once the audio thread has ended
     Device = 0;
     BufferFrames.store(0);
-    SecondsOpen += std::chrono::duration<double>(std::chrono::steady_clock::now() - OpenedAt).count();
+    SecondsOpen = std::chrono::duration<double>(std::chrono::steady_clock::now() - OpenedAt).count();
     // No player now: this thread is the ring's consumer until the next device.
     ServeDrainRequest();
     DrainRing();
@@ -253,9 +278,11 @@ void PrintReport() {
     std::fprintf(stderr,
                  "zolvo: sound report: rate %d Hz, open %.3f s, fed %.3f s, played %llu frames, from the ring %llu, "
                  "produced %llu, underruns %llu, dropped %llu\n",
-                 Rate, SecondsOpen, (LastFedAt.load() - FirstFedAt.load()) * 1e-9, (unsigned long long)FramesPlayed.load(),
+                 Rate, SecondsOpen, (LastFedAt.load() - FirstFedAt.load()) * 1e-9,
+                 (unsigned long long)(FramesPlayed.load() - PlayedBeforeDevice),
                  (unsigned long long)FramesFromRing.load(), (unsigned long long)FramesProduced.load(),
                  (unsigned long long)Underruns.load(), (unsigned long long)FramesDropped.load());
+    PrintPaceReport();
 }
 
 // Emulation thread: discards whatever the unit still holds.
@@ -264,70 +291,40 @@ void DiscardQueuedFrames() {
     }
 }
 
-// Catmull-Rom interpolation between b and c at t (0..1).
-int16_t Interpolate(int32_t a, int32_t b, int32_t c, int32_t d, double t) {
-    double value = b + 0.5 * t * (c - a + t * (2.0 * a - 5.0 * b + 4.0 * c - d + t * (3.0 * (b - c) + d - a)));
-    return int16_t(std::clamp(std::lround(value), -32768L, 32767L));
-}
-
-// The machine's frames need not last 70224 cycles (how long the LCD's modes
-// take depends on the instructions; a frame with the LCD off is counted in
-// loop passes), yet each takes one paced frame of real time. So the unit's
-// frames of an emulated frame are stretched to one paced frame's worth:
-// `step` input frames per output frame, the frame's cycles over 70224.
-// Returns the output frames (in Feed.Out).
-size_t StretchToPace(double step) {
-    std::vector<int16_t>& in = Feed.In;
-    size_t available = in.size() / 2;
-    Feed.Out.clear();
-    double& p = Feed.Position;  // in `in`, which starts HISTORY frames back
-    for (; size_t(p) + 2 < available; p += step) {
-        size_t i = size_t(p);
-        double t = p - double(i);
-        for (int side = 0; side < 2; ++side)
-            Feed.Out.push_back(Interpolate(in[(i - 1) * 2 + side], in[i * 2 + side], in[(i + 1) * 2 + side],
-                                           in[(i + 2) * 2 + side], t));
-    }
-    // Keep the last frames for the next frame's first outputs.
-    size_t drop = available - HISTORY;
-    p -= double(drop);
-    in.erase(in.begin(), in.begin() + ptrdiff_t(drop * 2));
-    return Feed.Out.size() / 2;
-}
-
-// Takes the frame's sound from the unit, stretches it to the pace and moves it
-// into the ring, up to its limit; returns how many frames went in.
-size_t MoveQueuedFrames(int rate, double step) {
-    while (size_t count = ReadSoundFrames(Feed.Chunk, MOVE_CHUNK))
-        Feed.In.insert(Feed.In.end(), Feed.Chunk, Feed.Chunk + count * 2);
-    size_t count = StretchToPace(step);
-    FramesProduced.fetch_add(count, std::memory_order_relaxed);
+// Moves the unit's finished frames into the ring, up to its limit; returns
+// how many went in.
+size_t MoveQueuedFrames(int rate) {
     size_t limit = size_t(FramesIn(rate, LIMIT_MS)), fill = RingFrames();
-    size_t room = limit > fill ? limit - fill : 0;
-    size_t put = PushSoundSamples(Ring, Feed.Out.data(), std::min(count, room) * 2) / 2;
-    if (put < count) FramesDropped.fetch_add(count - put, std::memory_order_relaxed);
-    return put;
+    size_t room = limit > fill ? limit - fill : 0, moved = 0;
+    while (size_t count = ReadSoundFrames(Feed.Chunk, MOVE_CHUNK)) {
+        FramesProduced.fetch_add(count, std::memory_order_relaxed);
+        size_t put = PushSoundSamples(Ring, Feed.Chunk, std::min(count, room) * 2) / 2;
+        if (put < count) FramesDropped.fetch_add(count - put, std::memory_order_relaxed);
+        room -= put;
+        moved += put;
+    }
+    return moved;
 }
 
-// Input frames per output frame for the emulated frame that just ended.
-double PaceStep() {
-    uint32_t clock = Machine.Sound.Clock;
-    uint32_t cycles = clock - Feed.LastClock;  // modulo 2^32, as the clock wraps
-    double step = 1;
-    // A new machine starts its clock again: that frame keeps the step of 1.
-    if (Feed.HaveClock && cycles < 64 * PACED_FRAME_CYCLES) step = cycles / PACED_FRAME_CYCLES;
-    Feed.LastClock = clock;
-    Feed.HaveClock = true;
-    return std::clamp(step, 1 - MAX_PACE_STRETCH, 1 + MAX_PACE_STRETCH);
-}
-
-// The fill measured just after a push is at the top of its saw-tooth; half
-// the push below it is the level the player sees on average.
+// The ring's fill on average over the device's buffers: the ring, plus what
+// the device still holds of the buffer it took last, less half a buffer.
+// Measured just after a push, that is at the top of the pushes' saw-tooth;
+// half the push below is the level on average. The level at which the player
+// started (about TARGET_MS; kept within a quarter of it) is the one held.
 void ControlRate(int rate, size_t pushed) {
-    double level = double(RingFrames()) - pushed / 2.0;
-    Feed.AverageFill += (level - Feed.AverageFill) * FILL_SMOOTHING;
+    double buffer = BufferFrames.load(std::memory_order_relaxed);
+    double playedOut = (SteadyNanoseconds() - LastTakenAt.load(std::memory_order_relaxed)) * 1e-9 * rate;
+    double held = std::clamp(buffer - playedOut, 0.0, buffer);
+    double level = double(RingFrames()) + held - buffer / 2 - pushed / 2.0;
     double target = FramesIn(rate, TARGET_MS);
-    double error = (target - Feed.AverageFill) / target;  // >0: too little sound waits
+    uint32_t starts = PlayStarts.load(std::memory_order_acquire);
+    if (starts != Feed.PlayStartsSeen) {
+        Feed.PlayStartsSeen = starts;
+        Feed.AverageFill = level;
+        Feed.Target = std::clamp(level, 0.75 * target, 1.25 * target);
+    }
+    Feed.AverageFill += (level - Feed.AverageFill) * FILL_SMOOTHING;
+    double error = (Feed.Target - Feed.AverageFill) / target;  // >0: too little sound waits
     Feed.Adjust = 1 + MAX_ADJUST * std::clamp(2 * error, -1.0, 1.0);
 }
 
@@ -345,6 +342,7 @@ void OpenAudio() {
     Underruns.store(0);
     FramesDropped.store(0);
     SecondsOpen = 0;
+    PlayedBeforeDevice = 0;
     ReportedNoSound = false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         ReportNoSound(SDL_GetError());
@@ -419,21 +417,16 @@ void FeedAudio() {
         DrainRequest.store(++Feed.Request, std::memory_order_release);
         Feed.Feeding = true;
         Feed.Generation = generation;
-        Feed.AverageFill = FramesIn(rate, TARGET_MS);
+        Feed.AverageFill = Feed.Target = FramesIn(rate, TARGET_MS);
         Feed.Adjust = 1;
-        Feed.HaveClock = false;
-        Feed.Position = 1;
-        Feed.In.assign(HISTORY * 2, 0);
         FedGeneration.store(generation, std::memory_order_release);
     }
     if (DrainDone.load(std::memory_order_acquire) != Feed.Request) {  // the player has not emptied it yet
         DiscardQueuedFrames();
-        PaceStep();
         return;
     }
-    ControlRate(rate, MoveQueuedFrames(rate, PaceStep()));
-    int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch()).count();
+    ControlRate(rate, MoveQueuedFrames(rate));
+    int64_t now = SteadyNanoseconds();
     if (FirstFedAt.load(std::memory_order_relaxed) == 0) FirstFedAt.store(now, std::memory_order_relaxed);
     LastFedAt.store(now, std::memory_order_relaxed);
 }

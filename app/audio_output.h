@@ -16,8 +16,10 @@
 // one line on stderr, and the menu still acts.
 void OpenAudio();
 // Closes the device and SDL's audio; after the emulation thread has ended.
-// With ZOLVO_SOUND_REPORT set in the environment, prints the figures below on
-// stderr first.
+// With ZOLVO_SOUND_REPORT set in the environment, prints on stderr the figures
+// below (the time open and the frames played of the last device opened, whose
+// stream a disk driver's file holds; the others since OpenAudio), and the
+// pace's (frame_pacer.h).
 void CloseAudio();
 
 // The Sound menu's commands (CMD_SOUND_ON ... CMD_RATE_44100 of main_menu.h).

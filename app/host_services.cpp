@@ -44,10 +44,11 @@ void InstallHostServices() {
     Platform.GetCurrentDirectory = CopyChosenFolder;
     Platform.PresentFrame = PresentFrame;  // hands the picture to the window thread
     // Between frames: the frame's sound goes to the device before the frame
-    // waits for its time.
-    Platform.FrameEnded = [](bool, uint32_t) {
+    // waits until its machine time has passed in real time.
+    Platform.FrameEnded = [](bool presented, uint32_t cycles) {
         FeedAudio();
-        PaceNextFrame();
+        PaceFrame(presented, cycles);
+        CountFrame(presented, cycles);
     };
     Platform.ReportLoadFailure = SignalMessage;
     Platform.ReportSaveProblem = SignalMessage;  // the same message box

@@ -163,22 +163,62 @@ private slots:
         CloseTestWindow();
     }
 
-    // 70224 cycles at 4194304 Hz.
-    void framePeriod() {
-        auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(FRAME_PERIOD).count();
-        QVERIFY2(std::abs(nanoseconds - 16742706) <= 1, qPrintable(QString::number(nanoseconds)));
+    // Machine time in real time, at 4194304 cycles a second: 10^9 / 4194304 =
+    // 1953125 / 8192 ns a cycle, rounded down to whole nanoseconds.
+    void machineTimeIsTheConsoleClock_data() {
+        QTest::addColumn<qint64>("cycles");
+        QTest::addColumn<qint64>("nanoseconds");
+        QTest::newRow("a cycle") << qint64(1) << qint64(238);  // 238.42
+        QTest::newRow("a console frame") << qint64(70224) << qint64(16742706);  // 16742706.29
+        QTest::newRow("a second") << qint64(4194304) << qint64(1000000000);
+        QTest::newRow("ten hours") << qint64(4194304) * 36000 << qint64(36000) * 1000000000;
+        QTest::newRow("ten hours and a frame") << qint64(4194304) * 36000 + 70224 << qint64(36000) * 1000000000 + 16742706;
     }
 
-    // Due times are start + n periods: no drift however many frames pass.
+    void machineTimeIsTheConsoleClock() {
+        QFETCH(qint64, cycles);
+        QFETCH(qint64, nanoseconds);
+        QCOMPARE(qint64(MachineTime(uint64_t(cycles)).count()), nanoseconds);
+    }
+
+    // A frame is paced as its machine time; one that was not presented as at
+    // least a console frame, so that a machine whose clock stands still
+    // (undefined opcodes take no time) still keeps a pace.
+    void pacedCycles_data() {
+        QTest::addColumn<bool>("presented");
+        QTest::addColumn<uint>("cycles");
+        QTest::addColumn<uint>("paced");
+        QTest::newRow("presented, this machine's") << true << 70677u << 70677u;
+        QTest::newRow("presented, cut short by a load") << true << 1000u << 1000u;
+        QTest::newRow("not presented, no time at all") << false << 0u << 70224u;
+        QTest::newRow("not presented, short") << false << 70000u << 70224u;
+        QTest::newRow("LCD off, counted in passes") << false << 300000u << 300000u;
+    }
+
+    void pacedCycles() {
+        QFETCH(bool, presented);
+        QFETCH(uint, cycles);
+        QFETCH(uint, paced);
+        QCOMPARE(PacedCycles(presented, cycles), uint32_t(paced));
+    }
+
+    // Due times are the start plus the machine time since: no drift however
+    // many frames pass, whatever their lengths.
     void paceHasNoDrift() {
+        const uint32_t lengths[] = {70677, 71920, 70664, 71516, 70224};
         FramePace pace;
-        QCOMPARE(ScheduleFrame(pace, At(1000), false), At(1000));
+        QCOMPARE(ScheduleFrame(pace, At(1000), 70677, false), At(1000));
         PaceClock::time_point now = At(1000);
+        uint64_t cycles = 0;
         for (int frame = 1; frame <= 36000; ++frame) {  // ten minutes
-            PaceClock::time_point due = ScheduleFrame(pace, now, false);
-            QCOMPARE(due, At(1000) + frame * FRAME_PERIOD);
+            uint32_t length = lengths[frame % 5];
+            cycles += length;
+            PaceClock::time_point due = ScheduleFrame(pace, now, length, false);
+            QCOMPARE(due, At(1000) + MachineTime(cycles));
             now = due + std::chrono::microseconds(frame % 3 * 100);  // woken a little late
         }
+        // Ten minutes of this machine's frames: their cycles, in real time.
+        QCOMPARE(pace.Cycles, cycles);
     }
 
     void paceCatchesUpALittleAndResyncsALot_data() {
@@ -190,17 +230,19 @@ private slots:
         QTest::newRow("600 behind (paused)") << 600 << true;
     }
 
+    // Late by whole console frames of machine time.
     void paceCatchesUpALittleAndResyncsALot() {
         QFETCH(int, lateFrames);
         QFETCH(bool, resync);
+        const uint32_t frame = CONSOLE_FRAME_CYCLES;
         FramePace pace;
-        ScheduleFrame(pace, At(0), false);
-        PaceClock::time_point due1 = At(0) + FRAME_PERIOD;
-        PaceClock::time_point now = due1 + lateFrames * FRAME_PERIOD;
-        PaceClock::time_point due = ScheduleFrame(pace, now, false);
+        ScheduleFrame(pace, At(0), frame, false);
+        PaceClock::time_point due1 = At(0) + MachineTime(frame);
+        PaceClock::time_point now = due1 + MachineTime(uint64_t(lateFrames) * frame);
+        PaceClock::time_point due = ScheduleFrame(pace, now, frame, false);
         if (resync) {
             QCOMPARE(due, now);  // no wait, and the count starts afresh
-            QCOMPARE(ScheduleFrame(pace, now, false), now + FRAME_PERIOD);
+            QCOMPARE(ScheduleFrame(pace, now, frame, false), now + MachineTime(frame));
         } else {
             QCOMPARE(due, due1);  // already past: no wait until caught up
         }
@@ -209,9 +251,10 @@ private slots:
     // Tab held: no wait at all; released: the pace starts afresh from there.
     void unthrottledDoesNotWaitAndResumesThePace() {
         FramePace pace;
-        ScheduleFrame(pace, At(0), false);
-        for (int frame = 0; frame < 100; ++frame) QCOMPARE(ScheduleFrame(pace, At(frame * 10), true), At(frame * 10));
-        QCOMPARE(ScheduleFrame(pace, At(1000), false), At(990) + FRAME_PERIOD);
+        ScheduleFrame(pace, At(0), 70677, false);
+        for (int frame = 0; frame < 100; ++frame)
+            QCOMPARE(ScheduleFrame(pace, At(frame * 10), 70677, true), At(frame * 10));
+        QCOMPARE(ScheduleFrame(pace, At(1000), 70677, false), At(990) + MachineTime(70677));
     }
 };
 

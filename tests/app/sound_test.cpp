@@ -94,10 +94,12 @@ double LeftPitch(const Stream& s, int rate) {
     return rate / periods[periods.size() / 2];
 }
 
-// 131072 / (2048 - 1750) Hz, sounding up to 3 % higher: the machine's frames of
-// this loop are a little longer than the pacer's 70224 cycles, and the rate
-// control adds up to 0.5 %.
-bool IsTonePitch(double pitch) { return pitch > 439.84 && pitch < 439.84 * 1.03; }
+// 131072 / (2048 - 1750) Hz within 1 %: the machine keeps real time, and the
+// rate control moves the pitch by up to 0.5 % to follow the device's clock.
+bool IsTonePitch(double pitch) {
+    const double tone = 131072.0 / (2048 - 1750);
+    return pitch > tone * 0.99 && pitch < tone * 1.01;
+}
 
 QString Checked(std::initializer_list<int> ids) {
     QString line;

@@ -1,33 +1,43 @@
-// The real program's sound under a virtual X server, through SDL's disk
-// driver, which writes the device's stream to a file as the device takes it:
-//   zolvo_sound_end_to_end <zolvo> <ROM> <caption> <seconds> [tone]
+// The real program at its real-time pace under a virtual X server, its sound
+// through SDL's disk driver, which writes the device's stream to a file as the
+// device takes it:
+//   zolvo_sound_end_to_end <zolvo> <ROM> <caption> <seconds> <rate> [tone <x> | clock]
 // 1. starts `zolvo` on a copy of ROM (its battery save stays in a temporary
-//    folder) with SDL_AUDIODRIVER=disk and ZOLVO_SOUND_REPORT set,
-//    waits for the caption, lets it play <seconds> of real time, sends Escape
-//    and expects exit code 0;
-// 2. reads the program's sound report from its stderr: no underrun; the game
-//    made sound for the whole run, as long as the real time it ran (first to
-//    last frame fed) within 2 %; the stream is what the program played;
-// 3. with `tone` (the app_tone cartridge: a 439.84 Hz square on the left
-//    only): from the tone's start to its end the left side never falls silent
-//    for 1 ms or more and keeps its pitch within 3 %; the right stays silent.
-//    (Not closer: the machine's frames of this loop are a little longer than
-//    70224 cycles and each takes one paced frame, so the game runs, and
-//    sounds, about 1.6 % fast; the rate control adds up to 0.5 %.)
-// SDL's disk driver sleeps a buffer's length after each write, so it takes
-// sound a little slower than real time (more so on a busy machine); how long
-// the device was open against the stream's length is printed, not checked.
+//    folder, with a settings file choosing the sound rate) with
+//    SDL_AUDIODRIVER=disk and ZOLVO_SOUND_REPORT set, waits for the caption,
+//    lets it run <seconds> of real time, sends Escape and expects exit code 0;
+// 2. reads the program's sound and pace reports from its stderr: no underrun;
+//    the game made sound for the whole run, as long as the real time it ran
+//    (first to last frame fed) within 2 %; the stream is what the program
+//    played and as long as the device was open within 2 %; the machine ran
+//    4194304 cycles a second of real time, within 1 %;
+// 3. with `tone <x>` (a steady square of period value x on the left only,
+//    131072 / (2048 - x) Hz): from the tone's start to its end the left side
+//    never falls silent for 1 ms or more; after the first second it is in
+//    tune within 0.1 %, and every part of its spectrum that is not a harmonic
+//    is at least 50 dB below it; the right stays silent;
+// 4. with `clock` (the app_clock cartridge, which turns its picture over at
+//    each second of the cartridge's clock): 20 seconds of that clock take
+//    20 s of real time, within 0.2 s.
+// The disk driver would take its sound a few per cent slower than real time
+// on a busy machine (it sleeps a buffer's length after each write, from
+// whenever it wakes); the preloaded STEADY_AUDIO_CLOCK library gives it a
+// sound card's steady clock (steady_audio_clock.cpp). The driver watches the
+// stream file grow to check that the device keeps real time within 0.1 %.
 // Prints what it checks; exit code 0 when everything held.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,9 +49,9 @@
 
 namespace {
 
-constexpr int RATE = 22050;
-constexpr double TONE_HZ = 131072.0 / (2048 - 1750);
 constexpr auto WAIT_LIMIT = std::chrono::seconds(20);
+constexpr double SETTLE_SECONDS = 1.0;  // the tone is measured after this
+constexpr int CLOCK_SECONDS = 20;       // the cartridge clock's seconds measured
 
 using Clock = std::chrono::steady_clock;
 
@@ -50,12 +60,17 @@ bool Fail(const char* what) {
     return false;
 }
 
-pid_t StartProgram(const char* program, const char* rom, const std::string& stream, const std::string& log) {
+pid_t StartProgram(const char* program, const char* rom, const std::string& stream, const std::string& log,
+                   const std::string& settings) {
     pid_t child = fork();
     if (child == 0) {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", stream.c_str(), 1);
         setenv("ZOLVO_SOUND_REPORT", "1", 1);
+        setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+        std::string preload = STEADY_AUDIO_CLOCK;
+        if (const char* more = std::getenv("LD_PRELOAD")) preload = preload + ":" + more;
+        setenv("LD_PRELOAD", preload.c_str(), 1);
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) dup2(fd, 2);
         execl(program, program, rom, static_cast<char*>(nullptr));
@@ -123,13 +138,73 @@ bool ExitedWithZero(pid_t child) {
     return false;
 }
 
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A pixel near the bottom middle of the window (the picture fills the bottom
+// of the client area), or -1 when the server gives no image.
+long SamplePixel(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.height < 8) return -1;
+    XImage* image = XGetImage(display, window, attributes.width / 2, attributes.height - 4, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return -1;
+    long pixel = long(XGetPixel(image, 0, 0));
+    XDestroyImage(image);
+    return pixel;
+}
+
+// What the driver sees while the program runs: when the stream file grew (in
+// bytes) and when the picture changed, in seconds from the window's showing.
+struct Watch {
+    std::vector<std::pair<double, double>> Growth;
+    std::vector<double> PictureChanges;
+};
+
+Watch WatchRun(Display* display, Window window, const std::string& stream, double seconds, bool picture) {
+    Watch watch;
+    auto started = Clock::now();
+    off_t lastSize = -1;
+    long lastPixel = -1;
+    int round = 0;
+    while (SecondsSince(started) < seconds) {
+        struct stat info;
+        if (stat(stream.c_str(), &info) == 0 && info.st_size != lastSize) {
+            lastSize = info.st_size;
+            watch.Growth.push_back({SecondsSince(started), double(info.st_size)});
+        }
+        if (picture && ++round % 2 == 0) {
+            long pixel = SamplePixel(display, window);
+            if (pixel >= 0 && lastPixel >= 0 && pixel != lastPixel) watch.PictureChanges.push_back(SecondsSince(started));
+            if (pixel >= 0) lastPixel = pixel;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return watch;
+}
+
+// The rate at which the device took frames (4 bytes each) in real time: the
+// least-squares slope of the file's growth after the first second. The file
+// grows by the C library's buffer, not by the device's, and the fit averages
+// that saw-tooth out.
+double DeviceRate(const Watch& watch) {
+    double n = 0, st = 0, sb = 0, stt = 0, stb = 0;
+    for (auto [t, bytes] : watch.Growth) {
+        if (t < SETTLE_SECONDS) continue;
+        n += 1, st += t, sb += bytes, stt += t * t, stb += t * bytes;
+    }
+    if (n < 10) return 0;
+    return (n * stb - st * sb) / (n * stt - st * st) / 4;
+}
+
 struct Report {
     int Rate = 0;
     double SecondsOpen = 0, SecondsFed = 0;
     unsigned long long Played = 0, FromRing = 0, Produced = 0, Underruns = 0, Dropped = 0;
+    unsigned long long Presented = 0, NotPresented = 0;
+    double MachineSeconds = 0, PacedSeconds = 0;
+    bool HasSound = false, HasPace = false;
 };
 
-bool ReadReport(const std::string& log, Report* report) {
+bool ReadReport(const std::string& log, Report* r) {
     std::ifstream in(log);
     std::string line;
     while (std::getline(in, line)) {
@@ -137,20 +212,102 @@ bool ReadReport(const std::string& log, Report* report) {
         if (std::sscanf(line.c_str(),
                         "zolvo: sound report: rate %d Hz, open %lf s, fed %lf s, played %llu frames, from the ring %llu, "
                         "produced %llu, underruns %llu, dropped %llu",
-                        &report->Rate, &report->SecondsOpen, &report->SecondsFed, &report->Played, &report->FromRing, &report->Produced,
-                        &report->Underruns, &report->Dropped) == 8)
-            return true;
+                        &r->Rate, &r->SecondsOpen, &r->SecondsFed, &r->Played, &r->FromRing, &r->Produced, &r->Underruns,
+                        &r->Dropped) == 8)
+            r->HasSound = true;
+        if (std::sscanf(line.c_str(),
+                        "zolvo: pace report: %llu frames presented, %llu not, machine time %lf s in %lf s",
+                        &r->Presented, &r->NotPresented, &r->MachineSeconds, &r->PacedSeconds) == 4)
+            r->HasPace = true;
     }
-    return false;
+    return r->HasSound && r->HasPace;
 }
 
 bool Within(double value, double expected, double tolerance) {
     return std::fabs(value - expected) <= tolerance * expected;
 }
 
+// Rising zero crossings of the left side in [begin, end), placed between
+// samples by interpolation.
+std::vector<double> RisingCrossings(const std::vector<int16_t>& stream, size_t begin, size_t end) {
+    std::vector<double> crossings;
+    for (size_t i = std::max<size_t>(begin, 1); i < end; ++i) {
+        int before = stream[2 * i - 2], after = stream[2 * i];
+        if (before < 0 && after >= 0) crossings.push_back(double(i - 1) + double(-before) / double(after - before));
+    }
+    return crossings;
+}
+
+// Periods per stream frame between the first and the last crossing.
+double CyclesPerFrame(const std::vector<double>& crossings) {
+    if (crossings.size() < 2) return 0;
+    return double(crossings.size() - 1) / (crossings.back() - crossings.front());
+}
+
+// Magnitude spectrum of the left side, n frames (a power of two) from
+// `begin`, Blackman-Harris window; bin k is k / n cycles per frame.
+std::vector<double> Spectrum(const std::vector<int16_t>& stream, size_t begin, size_t n) {
+    std::vector<std::complex<double>> a(n);
+    for (size_t i = 0; i < n; ++i) {
+        double t = 2 * M_PI * double(i) / double(n);
+        double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+        a[i] = w * stream[2 * (begin + i)];
+    }
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        std::complex<double> step = std::polar(1.0, -2 * M_PI / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> w = 1;
+            for (size_t k = 0; k < len / 2; ++k, w *= step) {
+                std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+    std::vector<double> magnitude(n / 2);
+    for (size_t k = 0; k < n / 2; ++k) magnitude[k] = std::abs(a[k]);
+    return magnitude;
+}
+
+// The strongest component that is not a harmonic, relative to the
+// fundamental, over consecutive windows of the left side from `begin` to
+// `end`: in each window the tone's own pitch (from its crossings) places the
+// harmonics, and bins within 6 of one are skipped, as are those below 50 Hz
+// (the output's high-pass).
+struct Spur {
+    double Db = -999, Hz = 0, AtSecond = 0;
+};
+
+Spur WorstSpur(const std::vector<int16_t>& stream, size_t begin, size_t end, int rate) {
+    const size_t n = rate >= 44100 ? 16384 : 8192;
+    Spur worst;
+    for (size_t at = begin; at + n <= end; at += n) {
+        double f0 = CyclesPerFrame(RisingCrossings(stream, at, at + n));  // cycles per frame
+        if (f0 <= 0) continue;
+        std::vector<double> mag = Spectrum(stream, at, n);
+        double bin = 1.0 / double(n), fundamental = 0;
+        for (size_t k = 0; k < mag.size(); ++k)
+            if (std::fabs(double(k) * bin - f0) < 6 * bin) fundamental = std::max(fundamental, mag[k]);
+        for (size_t k = size_t(50.0 / rate / bin); k < mag.size(); ++k) {
+            double f = double(k) * bin, harmonic = std::round(f / f0) * f0;
+            if (std::fabs(f - harmonic) < 6 * bin) continue;
+            double db = 20 * std::log10(mag[k] / fundamental);
+            if (db > worst.Db) worst = {db, f * rate, double(at) / rate};
+        }
+    }
+    return worst;
+}
+
 // The left side from the tone's first sound to its last: no silence of 1 ms
-// or more, rising zero crossings at the tone's pitch; the right side silent.
-bool CheckTone(const std::vector<int16_t>& stream) {
+// or more; after the first second the pitch and the spectrum; the right side
+// silent.
+bool CheckTone(const std::vector<int16_t>& stream, int rate, double toneHz) {
     size_t frames = stream.size() / 2, first = frames, last = 0;
     bool rightSilent = true;
     for (size_t i = 0; i < frames; ++i) {
@@ -161,38 +318,48 @@ bool CheckTone(const std::vector<int16_t>& stream) {
         rightSilent = rightSilent && stream[2 * i + 1] == 0;
     }
     if (first >= last) return Fail("the stream holds no tone");
-    // The pitch from the median time between rising zero crossings (placed
-    // between samples by interpolation), so that the few periods a dropped
-    // stretch cuts short change nothing.
     size_t longestSilence = 0, silence = 0;
-    std::vector<double> periods;
-    double lastCrossing = -1;
     for (size_t i = first + 1; i <= last; ++i) {
         silence = stream[2 * i] == 0 ? silence + 1 : 0;
         longestSilence = std::max(longestSilence, silence);
-        int before = stream[2 * i - 2], after = stream[2 * i];
-        if (before < 0 && after >= 0) {
-            double crossing = double(i - 1) + double(-before) / double(after - before);
-            if (lastCrossing >= 0) periods.push_back(crossing - lastCrossing);
-            lastCrossing = crossing;
-        }
     }
-    std::sort(periods.begin(), periods.end());
-    double pitch = periods.empty() ? 0 : RATE / periods[periods.size() / 2];
-    std::printf("tone: %.3f s, pitch %.2f Hz, longest silence %zu frames, right side %s\n", double(last - first) / RATE,
-                pitch, longestSilence, rightSilent ? "silent" : "not silent");
+    size_t settled = first + size_t(SETTLE_SECONDS * rate);
+    if (settled + size_t(rate) > last) return Fail("the tone is too short to measure");
+    double cycles = CyclesPerFrame(RisingCrossings(stream, settled, last));
+    double pitch = cycles * rate;
+    Spur spur = WorstSpur(stream, settled, last, rate);
+    std::printf("tone: %.3f s, longest silence %zu frames, right side %s\n", double(last - first) / rate,
+                longestSilence, rightSilent ? "silent" : "not silent");
+    std::printf("pitch %.2f Hz (expected %.2f Hz: %+.3f %%)\n", pitch, toneHz, 100 * (pitch / toneHz - 1));
+    std::printf("strongest part that is not a harmonic: %.1f dB at %.0f Hz, %.2f s into the tone\n", spur.Db, spur.Hz,
+                spur.AtSecond - double(first) / rate);
     bool good = true;
-    if (longestSilence >= RATE / 1000) good = Fail("the tone falls silent: the stream is not continuous");
-    if (!Within(pitch, TONE_HZ, 0.03)) good = Fail("the tone's pitch is off");
+    if (longestSilence >= size_t(rate) / 1000) good = Fail("the tone falls silent: the stream is not continuous");
+    if (!Within(pitch, toneHz, 0.001)) good = Fail("the tone is out of tune");
+    if (spur.Db > -50) good = Fail("a part that is not a harmonic is less than 50 dB below the tone");
     if (!rightSilent) good = Fail("the right side is not silent");
     return good;
+}
+
+// The picture turns over at each second of the cartridge's clock: the changes
+// CLOCK_SECONDS apart should be as many seconds apart in real time.
+bool CheckClock(const Watch& watch) {
+    const std::vector<double>& changes = watch.PictureChanges;
+    std::printf("the picture changed %zu times\n", changes.size());
+    if (changes.size() < size_t(CLOCK_SECONDS) + 1) return Fail("the cartridge's clock did not count its seconds");
+    double took = changes[CLOCK_SECONDS] - changes[0];
+    std::printf("%d s of the cartridge's clock took %.3f s of real time\n", CLOCK_SECONDS, took);
+    if (std::fabs(took - CLOCK_SECONDS) > 0.2) return Fail("the cartridge's clock does not keep real time");
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: %s ZOLVO ROM CAPTION SECONDS [tone]\n", argv[0]);
+    bool tone = argc == 8 && std::strcmp(argv[6], "tone") == 0;
+    bool clock = argc == 7 && std::strcmp(argv[6], "clock") == 0;
+    if (argc != 6 && !tone && !clock) {
+        std::fprintf(stderr, "usage: %s ZOLVO ROM CAPTION SECONDS RATE [tone X | clock]\n", argv[0]);
         return 2;
     }
     const char* program = argv[1];
@@ -200,9 +367,15 @@ int main(int argc, char** argv) {
     if (!std::strrchr(rom, '.')) return Fail("the ROM has no extension") ? 0 : 1;
     std::string caption = argv[3];
     double seconds = std::atof(argv[4]);
-    bool tone = argc == 6 && std::strcmp(argv[5], "tone") == 0;
+    int rate = std::atoi(argv[5]);
+    double toneHz = tone ? 131072.0 / (2048 - std::atoi(argv[7])) : 0;
 
-    char folder[] = "/tmp/zolvo-sound-XXXXXX";
+    // In memory where there is such a folder: a disk busy with other work can
+    // hold up the device's writes for a tenth of a second and more.
+    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/zolvo-sound-XXXXXX" : "/tmp/zolvo-sound-XXXXXX";
+    std::vector<char> folderName(pattern.begin(), pattern.end());
+    folderName.push_back('\0');
+    char* folder = folderName.data();
     if (!mkdtemp(folder)) return Fail("no temporary folder") ? 0 : 1;
     std::string stream = std::string(folder) + "/stream.raw", log = std::string(folder) + "/stderr.txt";
     std::string romCopy = std::string(folder) + "/cartridge" + std::strrchr(rom, '.');
@@ -211,10 +384,15 @@ int main(int argc, char** argv) {
         std::ofstream to(romCopy, std::ios::binary);
         to << from.rdbuf();
     }
+    // The program's settings, in a folder of this run's own: the sound rate.
+    std::string settings = std::string(folder) + "/config";
+    mkdir(settings.c_str(), 0755);
+    mkdir((settings + "/Zolvo").c_str(), 0755);
+    std::ofstream(settings + "/Zolvo/zolvo.ini") << "[sound]\nrate=" << rate << "\n";
     Display* display = XOpenDisplay(nullptr);
     if (!display) return Fail("no X display") ? 0 : 1;
 
-    pid_t child = StartProgram(program, romCopy.c_str(), stream, log);
+    pid_t child = StartProgram(program, romCopy.c_str(), stream, log, settings);
     Window window = WaitForWindow(display, caption);
     if (!window) {
         kill(child, SIGKILL);
@@ -222,31 +400,39 @@ int main(int argc, char** argv) {
         return Fail("no window with the caption") ? 0 : 1;
     }
     auto started = Clock::now();
-    std::this_thread::sleep_until(started + std::chrono::duration<double>(seconds));
+    Watch watch = WatchRun(display, window, stream, seconds, clock);
     SendEscape(display, window);
-    double ran = std::chrono::duration<double>(Clock::now() - started).count();
+    double ran = SecondsSince(started);
     bool good = ExitedWithZero(child) || Fail("Escape did not end the program with 0");
     XCloseDisplay(display);
 
     Report report;
-    if (!ReadReport(log, &report)) return Fail("no sound report on stderr") ? 0 : 1;
+    if (!ReadReport(log, &report)) return Fail("no sound or pace report on stderr") ? 0 : 1;
     std::ifstream in(stream, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    double streamSeconds = double(samples.size() / 2) / RATE;
+    double streamSeconds = double(samples.size() / 2) / rate;
+    double deviceRate = DeviceRate(watch);
     std::printf("ran %.3f s; fed sound for %.3f s; produced %.3f s of sound; device open %.3f s; stream %.3f s; from the ring %.3f s; "
-                "underruns %llu; dropped %.3f s\n",
-                ran, report.SecondsFed, double(report.Produced) / RATE, report.SecondsOpen, streamSeconds, double(report.FromRing) / RATE,
-                report.Underruns, double(report.Dropped) / RATE);
+                "underruns %llu; dropped %.3f s; the device took %.2f frames a second\n",
+                ran, report.SecondsFed, double(report.Produced) / rate, report.SecondsOpen, streamSeconds,
+                double(report.FromRing) / rate, report.Underruns, double(report.Dropped) / rate, deviceRate);
+    std::printf("pace: %.2f frames presented a second; machine time %.3f s in %.3f s of real time (%+.3f %%)\n",
+                report.Presented / report.PacedSeconds, report.MachineSeconds, report.PacedSeconds,
+                100 * (report.MachineSeconds / report.PacedSeconds - 1));
 
-    if (report.Rate != RATE) good = Fail("not the default rate");
+    if (report.Rate != rate) good = Fail("not the rate of the settings file");
     if (report.Underruns != 0) good = Fail("the device ran out of sound");
     if (std::fabs(report.SecondsFed - ran) > 0.5) good = Fail("the game did not run with sound all along");
-    if (!Within(double(report.Produced) / RATE, report.SecondsFed, 0.02))
+    if (!Within(double(report.Produced) / rate, report.SecondsFed, 0.02))
         good = Fail("the game's sound is not as long as the time it ran");
-    if (!Within(streamSeconds, double(report.Played) / RATE, 0.02)) good = Fail("the stream is not what was played");
-    if (tone) good = CheckTone(samples) && good;
+    if (!Within(streamSeconds, double(report.Played) / rate, 0.02)) good = Fail("the stream is not what was played");
+    if (!Within(streamSeconds, report.SecondsOpen, 0.02)) good = Fail("the stream is not as long as the real time");
+    if (!Within(report.MachineSeconds, report.PacedSeconds, 0.01)) good = Fail("the machine does not keep real time");
+    if (!Within(deviceRate, rate, 0.001)) good = Fail("the device does not keep real time");
+    if (tone) good = CheckTone(samples, rate, toneHz) && good;
+    if (clock) good = CheckClock(watch) && good;
 
     std::string removeAll = std::string("rm -rf ") + folder;
     if (std::system(removeAll.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", folder);

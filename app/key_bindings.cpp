@@ -49,6 +49,8 @@ bool TakenByOther(const int keys[8], int button, int key) {
 bool IsProgramKey(int key) {
     switch (key) {
     case Qt::Key_P:
+    case Qt::Key_N:
+    case Qt::Key_Backspace:
     case Qt::Key_Escape:
     case Qt::Key_Tab:
     case Qt::Key_5:

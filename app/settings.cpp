@@ -32,6 +32,7 @@ void WalkSettings(SettingsWalk& walk) {
     WalkBool(walk, "sound/on", s.SoundOn);
     WalkBool(walk, "sound/stereo", s.SoundStereo);
     WalkInt(walk, "sound/rate", s.SoundRate, 8000, 44100);
+    WalkInt(walk, "rewind/seconds", s.RewindSeconds, 0, REWIND_MOST_SECONDS);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/rewind_history.h"
+
 class QSettings;
 
 constexpr int RECENT_LIMIT = 8;  // cartridges in Files -> Recent
@@ -28,6 +30,7 @@ struct RememberedSettings {
     bool SoundOn = true;        // Sound > On / Off
     bool SoundStereo = true;    // Sound > Settings > Mono / Stereo
     int SoundRate = 22050;      // Sound > Settings > Rate; a rate not in the menu is ignored
+    int RewindSeconds = REWIND_DEFAULT_SECONDS;  // play kept for going back; 0: none
 };
 
 extern RememberedSettings Settings;

@@ -23,6 +23,7 @@ void ApplySettingsAtStart() {
     SetAudioOn(Settings.SoundOn);
     SetAudioStereo(Settings.SoundStereo);
     SetAudioRate(Settings.SoundRate);  // one the menu does not offer is ignored
+    SetRewindSeconds(Settings.RewindSeconds);
     if (!AppWindow) return;
     ShowSoundSettings(AppWindow->menuBar());
     if (Settings.Scale != DEFAULT_SCALE) SetClientScale(Settings.Scale);

@@ -61,6 +61,12 @@ void HandleKeyDown(int key, bool shift) {
     case Qt::Key_Tab:
         SetUnthrottled(true);
         break;
+    case Qt::Key_N:
+        if (IsPaused()) RequestFrameAdvance();
+        break;
+    case Qt::Key_Backspace:
+        SetRewindHeld(true);
+        break;
     default:
         break;
     }
@@ -72,6 +78,7 @@ void HandleKeyUp(int key, bool autoRepeat) {
     if (autoRepeat) return;
     if (SetJoypadButton(key, false)) return;
     if (key == Qt::Key_Tab) SetUnthrottled(false);
+    if (key == Qt::Key_Backspace) SetRewindHeld(false);
 }
 
 }  // namespace

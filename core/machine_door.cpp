@@ -281,7 +281,7 @@ static void RewindWhileHeld() {
 
 // One frame while paused: shown and kept like any other, not heard.
 static void AdvanceOneFrame() {
-    AdvancesServed = FrameAdvances.load();
+    ++AdvancesServed;
     if (Machine.RomImage == nullptr || !IsPaused()) return;
     Machine.Paused.store(0);
     FrameRun run = RunFrame(UINT64_MAX);
@@ -334,7 +334,7 @@ int EmulationThread(void*) {
         if (end == FRAME_STOPPED) return 0;
         if (end != FRAME_PAUSED) continue;
         WaitWhilePaused();
-        if (FrameAdvances.load() != AdvancesServed) AdvanceOneFrame();
+        while (FrameAdvances.load() != AdvancesServed) AdvanceOneFrame();
     }
 }
 

@@ -29,7 +29,7 @@
 // ring holds TARGET_MS and half a device buffer (the first callback takes a
 // buffer at once), fading in; when the ring runs dry it counts an underrun,
 // plays silence and waits for the ring to fill again. While the sound is off,
-// Tab is held or the game is paused, it fades out over FADE_MS (no click) and
+// Tab is held, the game goes back (rewind) or is paused, it fades out over FADE_MS (no click) and
 // then drops whatever reaches the ring.
 #include "app/audio_output.h"
 
@@ -179,7 +179,7 @@ void QuietAlsa() {
 }
 
 bool Audible() {
-    return SoundOn.load(std::memory_order_relaxed) && !IsPaused() && !IsUnthrottled();
+    return SoundOn.load(std::memory_order_relaxed) && !IsPaused() && !IsUnthrottled() && !IsRewinding();
 }
 
 // Scales the frames by the gain, which moves one step per frame towards
@@ -401,7 +401,8 @@ void FeedAudio() {
     uint32_t generation = uint32_t(format >> 32);
     // Nothing is synthesised without a device, with the sound off, or while
     // Tab is held (the unit still runs: its state stays the game's).
-    bool wanted = rate != 0 && SoundOn.load(std::memory_order_relaxed) && !IsUnthrottled();
+    // Going back is silent too; play afterwards starts with a fade in.
+    bool wanted = rate != 0 && SoundOn.load(std::memory_order_relaxed) && !IsUnthrottled() && !IsRewinding();
     SetSoundEnabled(wanted);
     if (wanted) SetSoundFormat(rate, true);
     SetSoundRateAdjust(Feed.Adjust);

@@ -44,7 +44,6 @@
 #include <cstdlib>
 
 #include "app/frame_pacer.h"
-#include "app/main_menu.h"
 #include "core/machine_door.h"
 #include "core/machine_state.h"
 #include "sound/sound_output.h"
@@ -358,27 +357,6 @@ void CloseAudio() {
     if (AudioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     AudioStarted = false;
     PrintReport();
-}
-
-bool HandleSoundCommand(int id) {
-    switch (id) {
-    case CMD_SOUND_ON:
-    case CMD_SOUND_OFF:
-        SetAudioOn(id == CMD_SOUND_ON);
-        return true;
-    case CMD_SOUND_MONO:
-    case CMD_SOUND_STEREO:
-        SetAudioStereo(id == CMD_SOUND_STEREO);
-        return true;
-    case CMD_RATE_8000:
-    case CMD_RATE_11025:
-    case CMD_RATE_22050:
-    case CMD_RATE_44100:
-        SetAudioRate(SOUND_RATES[id - CMD_RATE_8000]);
-        return true;
-    default:
-        return false;
-    }
 }
 
 void SetAudioOn(bool on) { SoundOn.store(on, std::memory_order_relaxed); }

@@ -22,10 +22,6 @@ void OpenAudio();
 // pace's (frame_pacer.h).
 void CloseAudio();
 
-// The Sound menu's commands (CMD_SOUND_ON ... CMD_RATE_44100 of main_menu.h).
-// Returns false for any other id.
-bool HandleSoundCommand(int id);
-
 // The settings, for the menu and for whatever stores them. Each acts at once
 // and may be called before OpenAudio (the device then opens with it).
 void SetAudioOn(bool on);

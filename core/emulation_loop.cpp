@@ -4,7 +4,6 @@
 #include "core/emulation_loop.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -13,7 +12,6 @@
 #include "core/state_stream.h"
 #include "cpu/opcode.h"
 #include "memory/address_space.h"
-#include "memory/io_registers.h"
 #include "video/renderer.h"
 
 void (*TraceHook)() = nullptr;

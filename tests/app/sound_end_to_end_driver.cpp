@@ -47,6 +47,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/spectrum.h"
+
 namespace {
 
 constexpr auto WAIT_LIMIT = std::chrono::seconds(20);
@@ -247,32 +249,7 @@ double CyclesPerFrame(const std::vector<double>& crossings) {
 // Magnitude spectrum of the left side, n frames (a power of two) from
 // `begin`, Blackman-Harris window; bin k is k / n cycles per frame.
 std::vector<double> Spectrum(const std::vector<int16_t>& stream, size_t begin, size_t n) {
-    std::vector<std::complex<double>> a(n);
-    for (size_t i = 0; i < n; ++i) {
-        double t = 2 * M_PI * double(i) / double(n);
-        double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
-        a[i] = w * stream[2 * (begin + i)];
-    }
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        std::complex<double> step = std::polar(1.0, -2 * M_PI / double(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> w = 1;
-            for (size_t k = 0; k < len / 2; ++k, w *= step) {
-                std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-    std::vector<double> magnitude(n / 2);
-    for (size_t k = 0; k < n / 2; ++k) magnitude[k] = std::abs(a[k]);
-    return magnitude;
+    return WindowedSpectrum(n, [&](size_t i) { return stream[2 * (begin + i)]; });
 }
 
 // The strongest component that is not a harmonic, relative to the

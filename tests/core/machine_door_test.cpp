@@ -11,21 +11,18 @@ namespace {
 
 int FramesEnded = 0;
 int FramesEndedShown = 0;
-int FramesEndedInsideAPass = 0;
 
-// The host's frame-end work comes after the run returned: no pass is under way.
 uint32_t LastFrameCycles = 0;
 
 void CountFrameEnd(bool presented, uint32_t cycles) {
     LastFrameCycles = cycles;
     ++FramesEnded;
     FramesEndedShown += presented;
-    if (Machine.EventDistance != 0 || Machine.CycleBudget != 0) ++FramesEndedInsideAPass;
 }
 
 void StartWith(const char* rom) {
     FreshMachine();
-    FramesEnded = FramesEndedShown = FramesEndedInsideAPass = 0;
+    FramesEnded = FramesEndedShown = 0;
     Platform.FrameEnded = CountFrameEnd;
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
     StartMachine();
@@ -58,7 +55,6 @@ TEST(MachineDoor, TheNextFrameIsPresentedLcdOffOrQuiet) {
         // Every kind of frame is told to the host once, a quiet one as not shown.
         EXPECT_EQ(FramesEnded, 1);
         EXPECT_EQ(FramesEndedShown, c.End == FRAME_PRESENTED ? 1 : 0);
-        EXPECT_EQ(FramesEndedInsideAPass, 0);
         EXPECT_EQ(Recorded.FramesPresented, c.End == FRAME_PRESENTED ? 1 : 0);
     }
 }

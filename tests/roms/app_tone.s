@@ -1,30 +1,5 @@
 ; makebin: -yn APPTONE -yt 0x00 -ya 0
-; A monochrome cartridge for the desktop program's sound tests: one steady
-; square wave, forever. Channel 2 at duty 50 %, volume 15 without envelope or
-; length, period value 1750: 131072 / (2048 - 1750) = 439.84 Hz. NR51 routes
-; channel 2 to the left output only, so the right side stays silent in stereo;
-; NR50 sets both sides to full volume. The LCD stays on as the start-up code
-; leaves it, so frames are presented.
-        .area _HEADER (ABS)
-        .org 0x100
-        nop
-        jp start
-
-        .org 0x150
-start:
-        ld a, #0x80             ; NR52: sound on
-        ldh (0x26), a
-        ld a, #0x77             ; NR50: both sides at volume 7
-        ldh (0x24), a
-        ld a, #0x20             ; NR51: channel 2 to the left only
-        ldh (0x25), a
-        ld a, #0x80             ; NR21: duty 50 %
-        ldh (0x16), a
-        ld a, #0xF0             ; NR22: volume 15, no envelope, DAC on
-        ldh (0x17), a
-        ld a, #0xD6             ; NR23: period value low byte (1750 = 0x6D6)
-        ldh (0x18), a
-        ld a, #0x86             ; NR24: trigger, no length, high bits 6
-        ldh (0x19), a
-forever:
-        jr forever
+; A monochrome cartridge for the desktop program's sound tests: a square of
+; 131072 / (2048 - 1750) = 439.84 Hz on the left only.
+        PERIOD = 1750
+        .include "left_tone.inc"

@@ -6,9 +6,9 @@
 
 #include "core/emulation_loop.h"
 #include "core/machine_door.h"
-#include "core/machine_door.h"
 #include "core/machine_state.h"
 #include "sound/sound_output.h"
+#include "support/spectrum.h"
 #include "support/test_support.h"
 #include "video/pixel_format.h"
 
@@ -104,33 +104,7 @@ double ToneAmplitude(const std::vector<double>& x, size_t begin, size_t count, d
 }
 
 std::vector<double> Spectrum(const std::vector<double>& x, size_t begin, size_t n) {
-    std::vector<std::complex<double>> a(n);
-    for (size_t i = 0; i < n; ++i) {
-        double t = 2 * M_PI * double(i) / double(n);
-        double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
-        a[i] = w * x[begin + i];
-    }
-    // In-place radix-2 transform.
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        std::complex<double> step = std::polar(1.0, -2 * M_PI / double(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> w = 1;
-            for (size_t k = 0; k < len / 2; ++k, w *= step) {
-                std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-    std::vector<double> magnitude(n / 2);
-    for (size_t k = 0; k < n / 2; ++k) magnitude[k] = std::abs(a[k]);
-    return magnitude;
+    return WindowedSpectrum(n, [&](size_t i) { return x[begin + i]; });
 }
 
 }  // namespace sound_tests

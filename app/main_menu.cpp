@@ -55,6 +55,16 @@ void BuildFilesMenu(QMenu* files) {
         AddCommand(save, label.constData(), CMD_SAVE_STATE_1 + slot - 1, [slot] { RequestStateSave(slot); });
         AddCommand(load, label.constData(), CMD_LOAD_STATE_1 + slot - 1, [slot] { RequestStateLoad(slot); });
     }
+    QAction* record = AddCommand(files, "Record &Input", CMD_RECORD_INPUT, RequestRecordingStart);
+    QAction* stop = AddCommand(files, "S&top Recording", CMD_STOP_RECORDING, RequestRecordingStop);
+    // Each offered only when it can act; the emulation thread serves either
+    // between frames, so the menu reads the state when it opens.
+    auto offer = [record, stop] {
+        record->setEnabled(!IsRecordingInput() && !RequestedCartridgePath().empty());
+        stop->setEnabled(IsRecordingInput());
+    };
+    offer();
+    QObject::connect(files, &QMenu::aboutToShow, files, offer);
     files->addSeparator();
     AddCommand(files, "E&xit", CMD_EXIT, PostWindowDestroy);
 }

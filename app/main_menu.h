@@ -26,6 +26,9 @@ constexpr int CMD_RECENT_FIRST = 40101;
 constexpr int CMD_SAVE_STATE_1 = 40111;
 constexpr int CMD_LOAD_STATE_1 = 40121;
 constexpr int STATE_SLOTS = 4;
+// Files > Record Input and Stop Recording: input recordings beside the cartridge.
+constexpr int CMD_RECORD_INPUT = 40131;
+constexpr int CMD_STOP_RECORDING = 40132;
 
 // Text of the About item: the program, its authors and the year.
 constexpr const char* ABOUT_TEXT = "Zolvo by the Zolvo developers, 2026";

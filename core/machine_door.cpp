@@ -9,14 +9,18 @@
 #include <thread>
 
 #include "core/clocked_units.h"
+#include "core/input_recording.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
 #include "core/reset.h"
 #include "cpu/opcode.h"
 #include "core/rewind_history.h"
 #include "memory/battery_save.h"
-#include "sound/sound_output.h"
 #include "memory/cartridge.h"
+#include "memory/file_replace.h"
+#include "memory/joypad_journal.h"
+#include "sound/sound_output.h"
+#include "video/frame_rgb.h"
 #include "video/pixel_format.h"
 
 namespace {
@@ -44,6 +48,14 @@ void RunLoadSequence(Load load) {
 // race with a load on the emulation thread.
 std::atomic<uint32_t> PublishedRomBanks{0};
 
+// After a load the frames before are gone: the rewind history starts again,
+// and the machine sees the live keys (a replay under way ends; a recording
+// was ended before the load).
+void StartKeysAfresh() {
+    ClearRewindHistory();
+    Journal = JoypadJournal{};
+}
+
 // A load shows the cartridge's title, lets the machine run and keeps the
 // folder the file dialog opens in next.
 void ShowCartridgeAndRun() {
@@ -61,7 +73,7 @@ bool InstallWithResets(const CartridgeHeader& header, const uint8_t* data, size_
     bool installed = false;
     RunLoadSequence([&] { installed = InstallCartridge(header, data, size); });
     PublishedRomBanks.store(Machine.RomBankCount, std::memory_order_relaxed);
-    ClearRewindHistory();  // the resets left nothing of the frames before
+    StartKeysAfresh();  // the resets left nothing of the frames before
     if (!installed) return false;
     ShowCartridgeAndRun();
     return true;
@@ -78,6 +90,76 @@ void ServeLoadRequest() {
 // image loaded from memory, or before the first load.
 std::string RunningCartridgePath;
 
+// Passes run since the program started, as the run functions count them (a
+// step back sets it back): an input recording measures its length in them.
+uint64_t PassCount = 0;
+
+// The input recording being made, on the emulation thread. The window thread
+// asks for a start or a stop (RecordingRequest) and reads whether one runs.
+struct Recording {
+    bool Active = false;
+    std::string Path;  // where it goes; empty: numbered beside the cartridge
+    InputRecording File;
+    uint64_t StartWrites = 0;
+    uint64_t StartPasses = 0;
+    std::vector<uint8_t> LastFrame;  // the last presented frame, for the end's hash
+};
+Recording Rec;
+enum : uint8_t { RECORDING_NO_REQUEST, RECORDING_START, RECORDING_STOP };
+std::atomic<uint8_t> RecordingRequest{RECORDING_NO_REQUEST};
+std::atomic<bool> RecordingShown{false};
+
+void KeepRecordedFrame() {
+    size_t bytes = Machine.FramePitch > 0 ? size_t(Machine.FramePitch) * FRAME_HEIGHT : 0;
+    Rec.LastFrame.assign(Machine.FrameBuffer, Machine.FrameBuffer + std::min(bytes, FRAME_BUFFER_SIZE));
+    Rec.LastFrame.resize(FRAME_BUFFER_SIZE);
+}
+
+void ShowRecordingCaption(bool recording) {
+    RecordingShown.store(recording);
+    if (!Platform.SetCaption || Machine.RomImage == nullptr) return;
+    std::string caption = Machine.CaptionText;
+    if (recording) caption += " (recording input)";
+    Platform.SetCaption(caption.c_str());
+}
+
+// The file of a recording with no path of its own: beside the cartridge,
+// numbered, never over an existing one.
+bool WriteRecording(const std::vector<uint8_t>& bytes, std::string* why) {
+    std::string error;
+    if (!Rec.Path.empty()) {
+        if (ReplaceFile(Rec.Path, bytes.data(), bytes.size(), &error)) return true;
+        *why = "Cannot write the input recording \"" + Rec.Path + "\": " + error;
+        return false;
+    }
+    if (RunningCartridgePath.empty()) {
+        *why = "The input recording has no cartridge file to be kept beside.";
+        return false;
+    }
+    std::string stem = StateSlotPath(RunningCartridgePath, 1);
+    stem.resize(stem.size() - 4);  // ".ss1"
+    std::string written;
+    if (WriteNumberedFile(stem, ".zrec", bytes.data(), bytes.size(), &written, &error)) return true;
+    *why = "Cannot write the input recording beside \"" + RunningCartridgePath + "\": " + error;
+    return false;
+}
+
+// Ends the recording being made and writes it; problems go to the host.
+void FinishRecording() {
+    if (!Rec.Active) return;
+    std::string why;
+    if (!StopInputRecording(&why) && Platform.ReportStateProblem) Platform.ReportStateProblem(why.c_str());
+}
+
+void ServeRecordingRequest() {
+    uint8_t request = RecordingRequest.exchange(RECORDING_NO_REQUEST);
+    std::string why;
+    if (request == RECORDING_START && !Rec.Active && !StartInputRecording(std::string(), &why) &&
+        Platform.ReportStateProblem)
+        Platform.ReportStateProblem(why.c_str());
+    if (request == RECORDING_STOP) FinishRecording();
+}
+
 void ServeStateRequest() {
     uint8_t request = Machine.StateRequest.load(std::memory_order_acquire);
     int slot = Machine.StateSlot.load(std::memory_order_relaxed);
@@ -87,8 +169,9 @@ void ServeStateRequest() {
         why = "No cartridge is running: there is no state to save or load.";
     } else {
         std::string path = StateSlotPath(RunningCartridgePath, slot);
+        if (request == STATE_REQUEST_LOAD) FinishRecording();  // what it recorded ends here
         if (request == STATE_REQUEST_SAVE) SaveStateFile(path.c_str(), &why);
-        if (request == STATE_REQUEST_LOAD && LoadStateFile(path.c_str(), &why)) ClearRewindHistory();
+        if (request == STATE_REQUEST_LOAD && LoadStateFile(path.c_str(), &why)) StartKeysAfresh();
     }
     if (!why.empty() && Platform.ReportStateProblem) Platform.ReportStateProblem(why.c_str());
 }
@@ -132,6 +215,7 @@ bool LoadCartridgeFile(const char* path, std::string* why, bool report) {
         if (header.Accepted) {
             // The running cartridge's battery RAM is written before the resets
             // clear it, and the new cartridge's is read after them.
+            FinishRecording();
             FinishBatterySave();
             if (InstallWithResets(header, image.data(), image.size())) {
                 StartBatterySave(path);
@@ -152,7 +236,9 @@ bool LoadCartridgeFile(const char* path, std::string* why, bool report) {
 
 bool LoadCartridgeBytes(const uint8_t* data, size_t size) {
     CartridgeHeader header = DecodeCartridgeHeader(data, size, RunningCartridgeKind());
-    if (!header.Accepted || !InstallWithResets(header, data, size)) return false;
+    if (!header.Accepted) return false;
+    FinishRecording();
+    if (!InstallWithResets(header, data, size)) return false;
     RunningCartridgePath.clear();
     return true;
 }
@@ -196,7 +282,7 @@ PassResult EmulationPass() {
 
 uint64_t RunPasses(uint64_t count) {
     uint64_t executed = 0;
-    for (; executed < count; ++executed)
+    for (; executed < count; ++executed, ++PassCount)
         if (EmulationPass() != PASS_EXECUTED) break;
     return executed;
 }
@@ -207,7 +293,8 @@ uint64_t RunPasses(uint64_t count) {
 // can be gone back to.
 static void EndFrame(FrameEnd end, uint32_t cycles) {
     MaybeWriteBatterySave();  // cheap unless the game changed its RAM a second ago or more
-    KeepFrameInHistory(cycles);
+    KeepFrameInHistory(cycles, PassCount);
+    if (Rec.Active && end == FRAME_PRESENTED) KeepRecordedFrame();
     if (Platform.FrameEnded) Platform.FrameEnded(end == FRAME_PRESENTED, cycles);
 }
 
@@ -226,14 +313,20 @@ static void EndFrame(FrameEnd end, uint32_t cycles) {
     // keeps more of its own values in registers (measured: about one host
     // instruction a pass on the bench cartridge).
     static uint32_t cyclesBefore, clockAtStart;
+    static uint64_t passesCounted;  // of `passes`, those in PassCount already
     cyclesBefore = 0;
     clockAtStart = Machine.Sound.Clock;
+    passesCounted = 0;
     PassResult result;
     while ((result = RunPassesToFrameEnd(limit, passes)) == PASS_REQUESTED) {
         cyclesBefore += Machine.Sound.Clock - clockAtStart;
+        // A request may end an input recording, which counts to this pass.
+        PassCount += passes - passesCounted;
+        passesCounted = passes;
         ServeHostRequests();
         clockAtStart = Machine.Sound.Clock;
     }
+    PassCount += passes - passesCounted;
     uint32_t cycles = cyclesBefore + (Machine.Sound.Clock - clockAtStart);
     if (result == PASS_STOPPED) return {FRAME_STOPPED, passes, cycles};
     if (result == PASS_PAUSED) return {FRAME_PAUSED, passes, cycles};
@@ -261,12 +354,15 @@ static bool RunFrameAgain() { return EndedAFrame(RunFrame(UINT64_MAX)); }
 
 bool RewindOneFrame(uint32_t* cycles) {
     uint32_t left = 0;
+    uint64_t passes = 0;
     PlatformServices host = Platform;
     Platform.PresentFrame = nullptr;
     Platform.SerialByteSent = nullptr;
     Platform.ShowLoadedFrame = nullptr;
-    bool moved = StepBackOneFrame(&left, RunFrameAgain);
+    bool moved = StepBackOneFrame(&left, &passes, RunFrameAgain);
     Platform = host;
+    if (moved) PassCount = passes;
+    if (moved && Rec.Active) KeepRecordedFrame();
     if (moved && Platform.ShowLoadedFrame) Platform.ShowLoadedFrame();
     if (cycles) *cycles = left;
     return moved;
@@ -289,13 +385,15 @@ static void AdvanceOneFrame() {
     Machine.Paused.store(1);
     if (!EndedAFrame(run)) return;
     MaybeWriteBatterySave();
-    KeepFrameInHistory(run.Cycles);
+    KeepFrameInHistory(run.Cycles, PassCount);
+    if (Rec.Active && run.End == FRAME_PRESENTED) KeepRecordedFrame();
     FlushSound(Machine.Sound);
     ResetSoundOutput(Machine.Sound);
 }
 
 void UnloadCartridge() {
-    ClearRewindHistory();
+    FinishRecording();
+    StartKeysAfresh();
     FinishBatterySave();
     RunningCartridgePath.clear();
     FreeRomImage();
@@ -318,7 +416,8 @@ void EndMachine() {
 static void WaitWhilePaused() {
     uint32_t seen = Machine.WakeCount.load();
     if (Machine.Running.load() == 0 || Machine.LoadPending.load() != 0 || Machine.StateRequest.load() != 0 ||
-        Machine.Paused.load() == 0 || FrameAdvances.load() != AdvancesServed)
+        Machine.Paused.load() == 0 || FrameAdvances.load() != AdvancesServed ||
+        RecordingRequest.load() != RECORDING_NO_REQUEST)
         return;
     Machine.WakeCount.wait(seen);
 }
@@ -326,6 +425,8 @@ static void WaitWhilePaused() {
 int EmulationThread(void*) {
     for (;;) {
         if (Machine.Running.load() == 0) return 0;
+        // Recordings start and end between frames, where a host's run ends.
+        if (RecordingRequest.load(std::memory_order_relaxed) != RECORDING_NO_REQUEST) ServeRecordingRequest();
         if (RewindHeld.load(std::memory_order_relaxed) && !IsPaused() && Machine.RomImage != nullptr) {
             ServeHostRequests();
             RewindWhileHeld();
@@ -335,6 +436,7 @@ int EmulationThread(void*) {
         if (end == FRAME_STOPPED) return 0;
         if (end != FRAME_PAUSED) continue;
         WaitWhilePaused();
+        if (RecordingRequest.load() != RECORDING_NO_REQUEST) ServeRecordingRequest();
         while (FrameAdvances.load() != AdvancesServed) AdvanceOneFrame();
     }
 }
@@ -385,3 +487,88 @@ std::string RequestedCartridgePath() {
     LoadSharedPath(Machine.RomPath, path);
     return path;
 }
+
+uint64_t PassesRun() { return PassCount; }
+
+bool StartInputRecording(const std::string& path, std::string* why) {
+    if (Machine.RomImage == nullptr) {
+        *why = "No cartridge is running: there is no input to record.";
+        return false;
+    }
+    if (Journal.Mode == JOURNAL_REPLAYING) {
+        *why = "A recording is being played: a new one cannot start.";
+        return false;
+    }
+    FinishRecording();
+    Rec.File = InputRecording{};
+    Rec.File.State = SaveStateBytes();
+    if (Rec.File.State.empty()) {
+        *why = "Cannot start an input recording: there is not enough memory.";
+        return false;
+    }
+    // From here on the journal keeps every change the machine sees.
+    if (Journal.Mode == JOURNAL_LIVE) {
+        Journal = JoypadJournal{};
+        Journal.Mode = JOURNAL_RECORDING;
+        Journal.Keys = LiveKeys();
+    }
+    Journal.KeepFrom = Journal.Base + Journal.Sightings.size();
+    Rec.File.StartKeys = Journal.Keys;
+    Rec.StartWrites = Journal.Writes;
+    Rec.StartPasses = PassCount;
+    Rec.Path = path;
+    KeepRecordedFrame();  // the state's own picture, until a frame is presented
+    HoldRewindFloor(true);  // going back before the start would lose the start
+    Rec.Active = true;
+    ShowRecordingCaption(true);
+    return true;
+}
+
+bool StopInputRecording(std::string* why) {
+    if (!Rec.Active) return true;
+    Rec.Active = false;
+    size_t first = size_t(Journal.KeepFrom - Journal.Base);
+    for (size_t i = first; i < Journal.Sightings.size(); ++i)
+        Rec.File.Changes.push_back({Journal.Sightings[i].Write - Rec.StartWrites, Journal.Sightings[i].Keys});
+    Rec.File.Passes = PassCount - Rec.StartPasses;
+    Rec.File.FrameHash = FrameHash(Rec.LastFrame.data());
+    Journal.KeepFrom = KEEP_NONE;
+    HoldRewindFloor(false);
+    if (RewindSeconds() == 0) Journal = JoypadJournal{};  // nothing else reads it
+    ShowRecordingCaption(false);
+    bool written = WriteRecording(EncodeRecording(Rec.File), why);
+    Rec.File = InputRecording{};
+    return written;
+}
+
+bool StartReplay(const uint8_t* data, size_t size, uint64_t* passes, uint64_t* frameHash, std::string* why) {
+    InputRecording recording;
+    if (!DecodeRecording(data, size, recording, why)) return false;
+    FinishRecording();
+    std::string stateWhy;
+    if (!LoadStateBytes(recording.State.data(), recording.State.size(), &stateWhy)) {
+        *why = "The recording's starting state cannot be taken: " + stateWhy;
+        return false;
+    }
+    // The game's own save is written again only when the game changes it.
+    Machine.CartRamDirty = 0;
+    StartKeysAfresh();
+    Journal.Mode = JOURNAL_REPLAYING;
+    Journal.Sightings = std::move(recording.Changes);
+    Journal.Keys = recording.StartKeys;
+    *passes = recording.Passes;
+    *frameHash = recording.FrameHash;
+    return true;
+}
+
+void RequestRecordingStart() {
+    RecordingRequest.store(RECORDING_START);
+    WakeEmulationThread();
+}
+
+void RequestRecordingStop() {
+    RecordingRequest.store(RECORDING_STOP);
+    WakeEmulationThread();
+}
+
+bool IsRecordingInput() { return RecordingShown.load(); }

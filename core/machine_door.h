@@ -128,6 +128,36 @@ FrameRun RunUntilNextFrame(uint64_t passLimit = UINT64_MAX);
 // nonzero, and sleeps while paused until the window thread wakes it.
 int EmulationThread(void* unused);
 
+// Passes run since the program started (the run functions count them; going
+// back sets the count back with the machine).
+uint64_t PassesRun();
+
+// Input recordings (core/input_recording.h), on the emulation thread or the
+// host between runs. A start keeps the running machine as the recording's
+// first state and records every key change the machine sees from there;
+// going back stops at that start. A stop writes the file to `path`, or with
+// an empty path beside the running cartridge file as game-0001.zrec, the
+// first number not taken. Loading a cartridge or a state stops a recording
+// first. False with the reason in `why` when nothing was started or written.
+bool StartInputRecording(const std::string& path, std::string* why);
+bool StopInputRecording(std::string* why);
+
+// Window thread: the same, served by the emulation thread between frames;
+// a problem goes to Platform.ReportStateProblem. The caption says
+// " (recording input)" after the cartridge's title while one runs.
+void RequestRecordingStart();
+void RequestRecordingStop();
+bool IsRecordingInput();  // any thread
+
+// Host, before running: takes a recording's starting state and serves its key
+// changes to the P1 writes they were recorded at, whatever the live keys are.
+// `passes` gets the passes to run to its end and `frameHash` the hash
+// (video/frame_rgb.h) the last presented frame then has. The battery save
+// is not written for the loaded state until the game changes its RAM.
+// Refuses (false, the reason in `why`, the machine untouched) a recording of
+// another cartridge, another version, or a damaged or truncated one.
+bool StartReplay(const uint8_t* data, size_t size, uint64_t* passes, uint64_t* frameHash, std::string* why);
+
 // Takes the cartridge out (its battery save written): the machine is left as
 // before the first load, for a header that must decide alone.
 void UnloadCartridge();

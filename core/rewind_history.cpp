@@ -28,6 +28,7 @@ struct KeptFrame {
     KeySet SeenKeys;    // the keys last seen by then
     KeySet LiveKeys;    // Machine.JoypadKeys at the frame's end
     uint32_t Cycles;
+    uint64_t Passes;    // the door's count of passes run, at the frame's end
 };
 
 struct KeyMoment {
@@ -43,7 +44,8 @@ struct History {
     uint64_t FirstFrame = 0;   // the number of Frames.front()
     std::deque<KeptFrame> Frames;
     std::deque<KeyMoment> Moments;
-    uint64_t SightingBase = 0;  // the number of Journal.Sightings.front()
+    uint64_t Floor = 0;  // the oldest frame a step back may reach
+    bool RunningAgain = false;  // the journal replays for the history itself
     size_t PackedBytes = 0;
     uint64_t Generation = 0;  // counts the clearings
     std::vector<uint8_t> Body;
@@ -61,12 +63,14 @@ History H;
 uint64_t CurrentFrame() { return H.FirstFrame + H.Frames.size() - 1; }
 KeptFrame& FrameAt(uint64_t number) { return H.Frames[size_t(number - H.FirstFrame)]; }
 
+// The journal is the history's unless an input recording holds it (or a
+// host replays one): then it goes on as it is, and the history only reads it.
 void StartHistory() {
     H.Started = true;
     H.FirstFrame = 0;
-    H.SightingBase = 0;
-    Journal = JoypadJournal{};
-    Journal.Mode = JOURNAL_RECORDING;
+    H.Floor = 0;
+    if (Journal.KeepFrom == KEEP_NONE && Journal.Mode != JOURNAL_REPLAYING) Journal = JoypadJournal{};
+    if (Journal.Mode == JOURNAL_LIVE) Journal.Mode = JOURNAL_RECORDING;
 }
 
 void TakeKeyMoment(uint64_t frame) {
@@ -94,12 +98,13 @@ void TrimToLimit() {
             ++H.FirstFrame;
         }
     }
-    uint64_t needed = H.Frames.front().Sighting;  // replays start at a kept frame's end
-    if (needed - H.SightingBase >= SIGHTING_TRIM) {
+    // Replays start at a kept frame's end; a recording keeps all of its own.
+    uint64_t needed = std::min(H.Frames.front().Sighting, Journal.KeepFrom);
+    if (needed - Journal.Base >= SIGHTING_TRIM && needed - Journal.Base <= Journal.Sightings.size()) {
         Journal.Sightings.erase(Journal.Sightings.begin(),
-                                Journal.Sightings.begin() + ptrdiff_t(needed - H.SightingBase));
-        Journal.Next -= std::min<size_t>(Journal.Next, size_t(needed - H.SightingBase));
-        H.SightingBase = needed;
+                                Journal.Sightings.begin() + ptrdiff_t(needed - Journal.Base));
+        Journal.Next -= std::min<size_t>(Journal.Next, size_t(needed - Journal.Base));
+        Journal.Base = needed;
     }
 }
 
@@ -130,10 +135,18 @@ void ClearRewindHistory() {
     H.Moments.clear();
     H.PackedBytes = 0;
     ++H.Generation;
-    Journal = JoypadJournal{};
+    // A host's replay of a recording goes on; a recording keeps its sightings.
+    bool ownReplay = H.RunningAgain;
+    H.RunningAgain = false;
+    if (Journal.Mode == JOURNAL_REPLAYING && !ownReplay) return;
+    if (Journal.KeepFrom == KEEP_NONE) {
+        Journal = JoypadJournal{};
+    } else {
+        Journal.Mode = JOURNAL_RECORDING;
+    }
 }
 
-void KeepFrameInHistory(uint32_t cycles) {
+void KeepFrameInHistory(uint32_t cycles, uint64_t passes) {
     int wanted = WantedSeconds.load(std::memory_order_relaxed);
     if (wanted != H.Seconds) {
         H.Seconds = wanted;
@@ -142,7 +155,8 @@ void KeepFrameInHistory(uint32_t cycles) {
     if (H.Seconds == 0 || Machine.RomImage == nullptr) return;
     if (!H.Started) StartHistory();
     H.Stretch.clear();  // play goes on: the way back starts afresh
-    H.Frames.push_back({Journal.Writes, H.SightingBase + Journal.Sightings.size(), Journal.Keys, LiveKeys(), cycles});
+    H.Frames.push_back(
+        {Journal.Writes, Journal.Base + Journal.Sightings.size(), Journal.Keys, LiveKeys(), cycles, passes});
     uint64_t frame = CurrentFrame();
     if (H.Moments.empty() || frame % REWIND_KEY_EVERY == 0) TakeKeyMoment(frame);
     if (H.Moments.empty()) {  // nothing to go back to without a first moment
@@ -162,9 +176,10 @@ bool RunStretchAgain(const KeyMoment& moment, uint64_t target, bool (*runFrame)(
     const KeptFrame& from = FrameAt(moment.Frame);
     Journal.Mode = JOURNAL_REPLAYING;
     Journal.Writes = from.Writes;
-    Journal.Next = size_t(from.Sighting - H.SightingBase);
+    Journal.Next = size_t(from.Sighting - Journal.Base);
     Journal.Keys = from.SeenKeys;
     uint64_t generation = H.Generation;
+    H.RunningAgain = true;
     for (uint64_t frame = moment.Frame; frame < target; ++frame) {
         bool ended = runFrame();
         if (H.Generation != generation) return false;
@@ -175,13 +190,14 @@ bool RunStretchAgain(const KeyMoment& moment, uint64_t target, bool (*runFrame)(
         H.Stretch.emplace_back();
         SaveStateBody(H.Stretch.back());
     }
+    H.RunningAgain = false;
     return true;
 }
 
-bool StepBackOneFrame(uint32_t* cycles, bool (*runFrame)()) {
+bool StepBackOneFrame(uint32_t* cycles, uint64_t* passes, bool (*runFrame)()) {
     if (!H.Started || H.Frames.size() < 2) return false;
     uint64_t target = CurrentFrame() - 1;
-    if (H.Moments.empty() || target < H.Moments.front().Frame) return false;
+    if (H.Moments.empty() || target < H.Moments.front().Frame || target < H.Floor) return false;
     if (target >= H.StretchFirst && target < H.StretchFirst + H.Stretch.size()) {
         const std::vector<uint8_t>& body = H.Stretch[size_t(target - H.StretchFirst)];
         if (!LoadStateBody(body.data(), body.size(), nullptr)) return false;
@@ -197,10 +213,11 @@ bool StepBackOneFrame(uint32_t* cycles, bool (*runFrame)()) {
     // The machine is the one that ended the target frame; what came after is
     // forgotten, and the journal records again from there.
     const KeptFrame& at = FrameAt(target);
+    *passes = at.Passes;
     SetLiveKeys(at.LiveKeys);
     Journal.Mode = JOURNAL_RECORDING;
     Journal.Writes = at.Writes;
-    Journal.Sightings.resize(size_t(at.Sighting - H.SightingBase));
+    Journal.Sightings.resize(size_t(at.Sighting - Journal.Base));
     Journal.Next = 0;
     Journal.Keys = at.SeenKeys;
     H.Frames.pop_back();
@@ -217,3 +234,5 @@ size_t RewindFramesKept() {
 }
 
 size_t RewindBytesKept() { return H.PackedBytes; }
+
+void HoldRewindFloor(bool hold) { H.Floor = hold && H.Started && !H.Frames.empty() ? CurrentFrame() : 0; }

@@ -30,18 +30,24 @@ int RewindSeconds();
 // or a state was loaded, or the cartridge is gone).
 void ClearRewindHistory();
 
-// A frame ended after `cycles` of machine time: keeps where it ended.
-void KeepFrameInHistory(uint32_t cycles);
+// A frame ended after `cycles` of machine time, with `passes` counted by the
+// door since it started: keeps where it ended.
+void KeepFrameInHistory(uint32_t cycles, uint64_t passes);
 
 // Puts the machine back to the end of the frame before the one it is at, and
 // forgets the frames after that: play goes on from there. False, changing
 // nothing, when there is no earlier frame. `cycles` gets the machine time of
-// the frame left behind, for pacing the way back as the way forward was.
+// the frame left behind, for pacing the way back as the way forward was, and
+// `passes` the door's pass count at the end of the frame gone back to.
 // `runFrame` runs one frame with no host work (the door's) and tells whether
 // the frame ended; should it not, or should it serve a load that clears the
 // history, the step ends there, false, and the history starts afresh.
-bool StepBackOneFrame(uint32_t* cycles, bool (*runFrame)());
+bool StepBackOneFrame(uint32_t* cycles, uint64_t* passes, bool (*runFrame)());
 
 // How many frames could be gone back now; and the packed bytes kept.
 size_t RewindFramesKept();
 size_t RewindBytesKept();
+
+// While held, a step back goes no further than the frame the machine was at
+// when it was taken (an input recording starts there).
+void HoldRewindFloor(bool hold);

@@ -16,6 +16,7 @@
 #include "core/state_stream.h"
 #include "cpu/opcode.h"
 #include "memory/address_space.h"
+#include "memory/file_read.h"
 #include "memory/file_replace.h"
 #include "memory/io_registers.h"
 #include "memory/real_time_clock.h"
@@ -293,24 +294,22 @@ bool SaveStateFile(const char* path, std::string* why) {
 }
 
 bool LoadStateFile(const char* path, std::string* why) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return Refuse(why, std::string("Cannot read the state file \"") + path + "\": " + std::strerror(errno) + ".");
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    size_t got;
     // Anything far beyond a state's size is refused as too long without
     // reading it all.
     constexpr size_t LIMIT = 16u << 20;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() <= LIMIT)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    bool failed = std::ferror(file) != 0;
-    int readErrno = errno;
-    std::fclose(file);
-    if (failed)
-        return Refuse(why, std::string("Cannot read the state file \"") + path + "\": " + std::strerror(readErrno) + ".");
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadFileBounded(path, LIMIT, bytes, &error))
+        return Refuse(why, std::string("Cannot read the state file \"") + path + "\": " + error + ".");
     std::string reason;
     if (LoadStateBytes(bytes.data(), bytes.size(), &reason)) return true;
     return Refuse(why, std::string("Cannot load the state file \"") + path + "\". " + reason);
+}
+
+void CartridgeIdentity(uint8_t* out) {
+    uint8_t header[STATE_HEADER_SIZE];
+    FillHeader(header);
+    std::memcpy(out, header + 12, CARTRIDGE_IDENTITY_SIZE);
 }
 
 std::string StateSlotPath(const std::string& romPath, int slot) {

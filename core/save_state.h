@@ -69,6 +69,11 @@ bool LoadStateBody(const uint8_t* body, size_t size, std::string* why);
 bool SaveStateFile(const char* path, std::string* why);
 bool LoadStateFile(const char* path, std::string* why);
 
+// The running cartridge as a state file names it (offset 12: the ROM image's
+// CRC-32, then the header title): input recordings name it the same way.
+constexpr size_t CARTRIDGE_IDENTITY_SIZE = 20;
+void CartridgeIdentity(uint8_t* out);
+
 // The state slot `slot` (1-4) of a cartridge file: its extension replaced by
 // ".ss<slot>", e.g. game.gb -> game.ss1.
 std::string StateSlotPath(const std::string& romPath, int slot);

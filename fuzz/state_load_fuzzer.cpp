@@ -5,6 +5,8 @@
 //   1  patches to a good version 1 file (the body as it is)
 //   2  patches to the good state's body, packed into a version 2 file here
 //   3  patches to the good version 2 file (its header and packed bytes)
+//   4  a whole input recording (core/input_recording.h), taken to be replayed
+//   5  patches to a good input recording
 //
 // A patch is 4 bytes: a 3-byte offset into what it changes and the byte to
 // put there. Either way the file's CRC-32 is made right here, so that the
@@ -24,9 +26,12 @@
 #include <string>
 #include <vector>
 
+#include "core/crc32.h"
+#include "core/input_recording.h"
 #include "core/machine_door.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
+#include "memory/joypad_journal.h"
 #include "support/state_files.h"
 #include "video/pixel_format.h"
 
@@ -46,6 +51,7 @@ struct GoodState {
     Bytes File;  // as saved: version 2
     Bytes Body;
     Bytes Version1;
+    Bytes Recording;  // starting at the good state
 };
 
 // A small cartridge that keeps the LCD on and loops, run for a frame.
@@ -66,6 +72,11 @@ GoodState MakeGoodState() {
     SaveStateBody(good.Body);
     Expect(StateFileBody(good.File) == good.Body, "the saved file holds the machine's body");
     good.Version1 = MakeStateFile(1, good.File, good.Body);
+    InputRecording recording;
+    recording.State = good.File;
+    recording.Changes = {{3, 0x01}, {40, 0x80}, {41, 0x00}};
+    recording.Passes = 5000;
+    good.Recording = EncodeRecording(recording);
     return good;
 }
 
@@ -75,6 +86,30 @@ void Patch(Bytes& target, const uint8_t* patches, size_t size) {
         size_t offset = (size_t(patches[i]) | size_t(patches[i + 1]) << 8 | size_t(patches[i + 2]) << 16) % target.size();
         target[offset] = patches[i + 3];
     }
+}
+
+void FixRecordingCrc(Bytes& file) {
+    if (file.size() < 4) return;
+    uint32_t crc = Crc32(file.data(), file.size() - 4);
+    for (int i = 0; i < 4; ++i) file[file.size() - 4 + size_t(i)] = uint8_t(crc >> (8 * i));
+}
+
+// A recording is replayed as the headless runner does, up to a bound; then the
+// good state and the live keys are back.
+void TryRecording(Bytes& file, const GoodState& good, Bytes& body) {
+    FixRecordingCrc(file);
+    uint64_t passes = 0, hash = 0;
+    std::string why;
+    if (!StartReplay(file.data(), file.size(), &passes, &hash, &why)) {
+        Expect(!why.empty(), "a refusal says why");
+        Expect(Journal.Mode == JOURNAL_LIVE, "a refused recording leaves the keys live");
+        SaveStateBody(body);
+        Expect(body == good.Body, "a refused recording leaves the machine as it was");
+        return;
+    }
+    RunPasses(passes < PASSES_AFTER_A_LOAD ? passes : PASSES_AFTER_A_LOAD);
+    Journal = JoypadJournal{};
+    Expect(LoadStateBytes(good.File.data(), good.File.size(), &why), "the good state loads again");
 }
 
 }  // namespace
@@ -88,6 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const uint8_t* rest = data + 1;
     size_t restSize = size - 1;
+    if ((data[0] & 7) >= 4) {
+        state.assign(rest, rest + restSize);
+        if (data[0] & 1) {
+            state = good.Recording;
+            Patch(state, rest, restSize);
+        }
+        TryRecording(state, good, body);
+        return 0;
+    }
     switch (data[0] & 3) {
     case 0:
         state.assign(rest, rest + restSize);

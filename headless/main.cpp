@@ -17,6 +17,7 @@
 #include "headless/trace.h"
 #include "memory/battery_save.h"
 #include "memory/cartridge.h"
+#include "memory/file_read.h"
 #include "video/pixel_format.h"
 
 namespace {
@@ -43,6 +44,22 @@ bool StartAndLoad(const std::string& romPath, const PixelFormatChoice& format, s
     StartMachine();
     if (LoadCartridgeFile(romPath.c_str(), &error)) return true;
     if (!Run.LoadFailure.empty()) error = Run.LoadFailure;  // the load's own report says more
+    return false;
+}
+
+// The recording named by --replay, started: its state taken and its keys
+// waiting. `passes` and `frameHash` get where it ends and what it shows there.
+bool StartReplayFile(const std::string& path, uint64_t& passes, uint64_t& frameHash, std::string& error) {
+    constexpr size_t LIMIT = 256u << 20;  // hours of key changes, far beyond any real recording
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!ReadFileBounded(path.c_str(), LIMIT, bytes, &reason)) {
+        error = "cannot read the recording \"" + path + "\": " + reason;
+        return false;
+    }
+    if (bytes.size() > LIMIT) reason = "The file is far too long for a recording.";
+    if (reason.empty() && StartReplay(bytes.data(), bytes.size(), &passes, &frameHash, &reason)) return true;
+    error = "cannot play the recording \"" + path + "\": " + reason;
     return false;
 }
 
@@ -79,13 +96,21 @@ int main(int argc, char** argv) {
     if (!options.TracePath.empty() && !StartTrace(options.TracePath, options.TraceStart, error)) return Fail(2, error);
     BatterySavesEnabled = !options.NoSave;
     SetRewindSeconds(int(options.RewindSeconds));
-    if (!options.ScreenshotPath.empty() || options.FrameHash) AddFrameAction(KeepPresentedFrame);
+    bool replaying = !options.ReplayPath.empty();
+    bool keepFrames = !options.ScreenshotPath.empty() || options.FrameHash || replaying;
+    if (keepFrames) AddFrameAction(KeepPresentedFrame);
     if (!StartAndLoad(options.RomPath, *FindPixelFormat(options.PixelFormat), error)) return Fail(1, error);
     if (!options.LoadStatePath.empty()) {
         if (!LoadStateFile(options.LoadStatePath.c_str(), &error)) return Fail(1, error);
         // The state's picture is the one shown until the next frame.
-        if (!options.ScreenshotPath.empty() || options.FrameHash) KeepPresentedFrame(true);
+        if (keepFrames) KeepPresentedFrame(true);
     }
+    uint64_t replayPasses = 0, replayHash = 0;
+    if (replaying) {
+        if (!StartReplayFile(options.ReplayPath, replayPasses, replayHash, error)) return Fail(2, error);
+        KeepPresentedFrame(true);
+    }
+    if (!options.RecordPath.empty() && !StartInputRecording(options.RecordPath, &error)) return Fail(2, error);
     if (!options.AudioPath.empty() && !StartAudio(options.AudioPath, options.SampleRate, !options.Mono, error))
         return Fail(2, error);
     if (!options.Keys.empty()) {
@@ -98,15 +123,23 @@ int main(int argc, char** argv) {
     uint64_t passes = 0;
     // Frames as the front door ends them: a quiet frame is counted as an
     // LCD-off frame, so the run ends whatever the cartridge does.
-    while (Run.Frames < options.Frames && passes < options.MaxPasses) {
-        FrameRun run = RunUntilNextFrame(options.MaxPasses - passes);
+    // A replay runs to its recording's end instead.
+    uint64_t frames = replaying ? UINT64_MAX : options.Frames;
+    uint64_t maxPasses = replaying ? replayPasses : options.MaxPasses;
+    while (Run.Frames < frames && passes < maxPasses) {
+        FrameRun run = RunUntilNextFrame(maxPasses - passes);
         passes += run.Passes;
         if (run.End == FRAME_PAUSED || run.End == FRAME_STOPPED) break;
+        if (run.Passes == 0 && run.End == FRAME_LIMIT) break;  // nothing runs any more
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Run.RewindFrames = RewindFramesKept();
     Run.RewindBytes = RewindBytesKept();
 
+    if (!options.RecordPath.empty() && !StopInputRecording(&error)) {
+        EndMachine();
+        return Fail(2, error);
+    }
     if (!options.SaveStatePath.empty() && !SaveStateFile(options.SaveStatePath.c_str(), &error)) {
         EndMachine();
         return Fail(1, error);
@@ -121,6 +154,13 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> rgb = FrameToRgb(LastPresentedFrame());
         if (!options.ScreenshotPath.empty() && !WritePng(options.ScreenshotPath, rgb, error)) return Fail(2, error);
         if (options.FrameHash) std::printf("%s\n", HashText(Fnv1a64(rgb.data(), rgb.size())).c_str());
+    }
+    if (replaying) {
+        uint64_t hash = FrameHash(LastPresentedFrame());
+        if (passes != replayPasses || hash != replayHash)
+            return Fail(1, "the replay differs from its recording at its end, pass " + std::to_string(passes) +
+                               ": the recording's last frame has hash " + HashText(replayHash) +
+                               ", the replay's has " + HashText(hash));
     }
     return 0;
 }

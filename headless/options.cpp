@@ -102,6 +102,16 @@ const OptionSpec OPTIONS[] = {
          o.SaveStatePath = v;
          return true;
      }},
+    {"--record", "FILE", "write the run as an input recording to FILE, from its start (or --load-state's state)",
+     [](HeadlessOptions& o, const char* v, std::string&) {
+         o.RecordPath = v;
+         return true;
+     }},
+    {"--replay", "FILE", "play the input recording FILE to its end instead of --frames; exit 1 if its last frame differs",
+     [](HeadlessOptions& o, const char* v, std::string&) {
+         o.ReplayPath = v;
+         return true;
+     }},
     {"--audio", "FILE", "write the sound of the whole run to FILE (16-bit PCM WAV, stereo)",
      [](HeadlessOptions& o, const char* v, std::string&) {
          o.AudioPath = v;
@@ -123,6 +133,15 @@ const OptionSpec OPTIONS[] = {
          return false;
      }},
 };
+
+// A replay brings its own start and keys.
+bool CheckReplayAlone(const HeadlessOptions& o, std::string& error) {
+    if (o.ReplayPath.empty()) return true;
+    const char* other = !o.Keys.empty() ? "--keys" : !o.LoadStatePath.empty() ? "--load-state"
+                      : !o.RecordPath.empty() ? "--record" : o.RewindSeconds != 0 ? "--rewind-seconds" : nullptr;
+    if (other) error = std::string("--replay cannot be combined with ") + other;
+    return other == nullptr;
+}
 
 const OptionSpec* FindOption(const std::string& name) {
     for (const OptionSpec& row : OPTIONS)
@@ -173,7 +192,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, HeadlessOptions& opt
         error = "no cartridge was given";
         return PARSE_ERROR;
     }
-    return PARSE_RUN;
+    return CheckReplayAlone(options, error) ? PARSE_RUN : PARSE_ERROR;
 }
 
 void PrintUsage(FILE* out) {

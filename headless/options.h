@@ -22,6 +22,8 @@ struct HeadlessOptions {
     bool FrameHash = false;              // print the hash of the last presented frame last
     std::string LoadStatePath;           // empty: off; a state taken after the load, before the first pass
     std::string SaveStatePath;           // empty: off; the state at the end of the run
+    std::string RecordPath;              // empty: off; the run's input recording is written here
+    std::string ReplayPath;              // empty: off; the recording to play to its end
     std::string AudioPath;               // empty: no sound is synthesised; else a WAV file
     bool Mono = false;                   // one audio channel instead of two
     int SampleRate = 44100;              // audio output rate

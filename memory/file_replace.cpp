@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -65,3 +66,26 @@ bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size, std:
     return true;
 }
 
+
+bool WriteNumberedFile(const std::string& stem, const char* extension, const uint8_t* data, size_t size,
+                       std::string* path, std::string* error) {
+    // Written and synced under a temporary name, then linked to the number:
+    // link() never replaces a file, and the name appears only when whole.
+    std::string temp = stem + extension + ".tmp";
+    if (!ReplaceFile(temp, data, size, error)) return false;
+    bool linked = false;
+    for (int number = 1; number <= 9999 && !linked; ++number) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, "-%04d", number);
+        *path = stem + suffix + extension;
+        if (::link(temp.c_str(), path->c_str()) == 0) {
+            linked = true;
+        } else if (errno != EEXIST) {
+            *error = std::strerror(errno);
+            break;
+        }
+    }
+    if (!linked && error->empty()) *error = "every number up to 9999 is taken";
+    ::unlink(temp.c_str());
+    return linked;
+}

@@ -14,3 +14,9 @@
 // is synced, as if the program died before renaming it.
 bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size, std::string* error,
                  bool stopBeforeRename = false);
+
+// Writes `data` as a new file `<stem>-NNNN<extension>` with the first number
+// from 0001 to 9999 not taken, whole or not at all, never over an existing
+// file (even one that appears meanwhile). `path` gets the name written.
+bool WriteNumberedFile(const std::string& stem, const char* extension, const uint8_t* data, size_t size,
+                       std::string* path, std::string* error);

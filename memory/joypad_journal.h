@@ -25,12 +25,19 @@ enum JournalMode : uint8_t {
     JOURNAL_REPLAYING,  // the kept keys, served to the same writes
 };
 
+// No recording holds sightings (JoypadJournal::KeepFrom).
+constexpr uint64_t KEEP_NONE = UINT64_MAX;
+
 struct JoypadJournal {
     JournalMode Mode = JOURNAL_LIVE;
     uint64_t Writes = 0;  // P1 writes since the journal started
     std::vector<KeySighting> Sightings;
-    size_t Next = 0;  // replaying: the next sighting to serve
-    KeySet Keys = 0;  // the keys last seen (recording) or served (replaying)
+    uint64_t Base = 0;  // the number of Sightings.front(), counted from the start
+    size_t Next = 0;    // replaying: the index of the next sighting to serve
+    KeySet Keys = 0;    // the keys last seen (recording) or served (replaying)
+    // An input recording's first sighting: those from it on are never dropped
+    // to save memory, and the journal is not started afresh while it is held.
+    uint64_t KeepFrom = KEEP_NONE;
 };
 
 // The one journal, of the emulation thread (between runs, the host's).

@@ -76,6 +76,8 @@ private slots:
             "&Files > &Load State > Slot &2 [40122]",
             "&Files > &Load State > Slot &3 [40123]",
             "&Files > &Load State > Slot &4 [40124]",
+            "&Files > Record &Input [40131] grayed",
+            "&Files > S&top Recording [40132] grayed",
             "&Files > ---",
             "&Files > E&xit [40006]",
             "&Sound > &On [40033] checked",

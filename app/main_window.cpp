@@ -5,6 +5,7 @@
 #include <QMenuBar>
 
 #include <chrono>
+#include <cstdio>
 
 #include "app/app_icon.h"
 #include "app/app_window.h"
@@ -69,7 +70,11 @@ void CreateMainWindow() {
     SetMainWindow(AppWindow);
 }
 
-void EndProgram() {
+namespace {
+
+// The end's steps up to the machine's end; `reportSaveProblem` says a battery
+// save problem.
+void EndEmulation(void (*reportSaveProblem)(const char*)) {
     SaveSettingsAtEnd();
     StopGamepads();
     StopEmulation();
@@ -78,8 +83,18 @@ void EndProgram() {
     if (EmulationThreadHandle.joinable()) EmulationThreadHandle.join();
     CloseAudio();
     // The emulation thread has ended, so the cartridge RAM is this thread's now.
-    Platform.ReportSaveProblem = ShowSaveProblemNow;
+    Platform.ReportSaveProblem = reportSaveProblem;
     EndMachine();
+}
+
+void PrintSaveProblem(const char* message) { std::fprintf(stderr, "Zolvo: %s\n", message); }
+
+}  // namespace
+
+void EndProgramWithoutDisplay() { EndEmulation(PrintSaveProblem); }
+
+void EndProgram() {
+    EndEmulation(ShowSaveProblemNow);
     ReleaseDirectDraw();
     CloseWindowSignal();
     SetMainWindow(nullptr);

@@ -11,6 +11,7 @@
 #include "app/app_window.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/quit_signals.h"
 #include "app/rom_dialog.h"
 #include "core/machine_door.h"
 
@@ -26,10 +27,13 @@ bool LoadStartupCartridge(const char* path) {
 int RunProgram(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zolvo"));
+    InstallQuitSignals();
     CreateMainWindow();
+    GuardAgainstLostDisplay();
     AppWindow->show();
     if (argc > 1) LoadStartupCartridge(argv[1]);
     int exitCode = QApplication::exec();
+    ProgramEndedNormally();
     EndProgram();
     return exitCode;
 }

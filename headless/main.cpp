@@ -14,6 +14,7 @@
 #include "headless/headless_platform.h"
 #include "headless/keys_script.h"
 #include "headless/options.h"
+#include "headless/stop_signals.h"
 #include "headless/trace.h"
 #include "memory/battery_save.h"
 #include "memory/cartridge.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     if (!CheckCartridgeFile(options.RomPath.c_str(), &error)) return Fail(1, error);
 
     InstallHeadlessPlatform();
+    InstallStopSignals();  // from here on, a stop still writes what was asked for
     if (!OpenSerialOutput(options.SerialPath, error)) return Fail(2, error);
     if (!options.TracePath.empty() && !StartTrace(options.TracePath, options.TraceStart, error)) return Fail(2, error);
     BatterySavesEnabled = !options.NoSave;
@@ -97,8 +99,9 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     uint64_t passes = 0;
     // Frames as the front door ends them: a quiet frame is counted as an
-    // LCD-off frame, so the run ends whatever the cartridge does.
-    while (Run.Frames < options.Frames && passes < options.MaxPasses) {
+    // LCD-off frame, so the run ends whatever the cartridge does. A stop
+    // signal is looked at between frames, never inside the run of passes.
+    while (Run.Frames < options.Frames && passes < options.MaxPasses && !StopSignal()) {
         FrameRun run = RunUntilNextFrame(options.MaxPasses - passes);
         passes += run.Passes;
         if (run.End == FRAME_PAUSED || run.End == FRAME_STOPPED) break;
@@ -122,5 +125,5 @@ int main(int argc, char** argv) {
         if (!options.ScreenshotPath.empty() && !WritePng(options.ScreenshotPath, rgb, error)) return Fail(2, error);
         if (options.FrameHash) std::printf("%s\n", HashText(Fnv1a64(rgb.data(), rgb.size())).c_str());
     }
-    return 0;
+    return StopExitCode();
 }

@@ -15,6 +15,7 @@
 #include "headless/keys_script.h"
 #include "headless/options.h"
 #include "headless/stop_signals.h"
+#include "core/program_version.h"
 #include "headless/trace.h"
 #include "memory/battery_save.h"
 #include "memory/cartridge.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     std::string error;
     switch (ParseOptions(argc, argv, options, error)) {
     case PARSE_HELP: PrintUsage(stdout); return 0;
+    case PARSE_VERSION: std::printf("zolvo-headless %s\n", PROGRAM_VERSION); return 0;
     case PARSE_ERROR:
         Fail(2, error);
         std::fprintf(stderr, "Try 'zolvo-headless --help'.\n");

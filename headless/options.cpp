@@ -1,5 +1,6 @@
 #include "headless/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -136,6 +137,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, HeadlessOptions& opt
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return PARSE_HELP;
+        if (arg == "--version") return PARSE_VERSION;
         if (arg.size() < 2 || arg[0] != '-' || arg == "-") {
             if (!options.RomPath.empty()) {
                 error = "only one cartridge can be run, but \"" + options.RomPath + "\" and \"" + arg + "\" were given";
@@ -180,9 +182,15 @@ void PrintUsage(FILE* out) {
     std::fprintf(out, "usage: zolvo-headless ROM [options]\n\n"
                       "Runs the cartridge ROM without a window, as fast as the host allows.\n\n"
                       "options:\n");
+    // One column for all the texts, at least two spaces right of the longest
+    // option (the manual page is made from this text and needs the gap).
+    int width = 20;
+    for (const OptionSpec& row : OPTIONS)
+        width = std::max(width, int(std::strlen(row.Name) + (row.ValueName ? 1 + std::strlen(row.ValueName) : 0)) + 1);
     for (const OptionSpec& row : OPTIONS) {
         std::string left = std::string(row.Name) + (row.ValueName ? std::string(" ") + row.ValueName : "");
-        std::fprintf(out, "  %-20s %s\n", left.c_str(), row.Help);
+        std::fprintf(out, "  %-*s %s\n", width, left.c_str(), row.Help);
     }
-    std::fprintf(out, "  %-20s %s\n", "--help", "show this text");
+    std::fprintf(out, "  %-*s %s\n", width, "--help", "show this text");
+    std::fprintf(out, "  %-*s %s\n", width, "--version", "print the version");
 }

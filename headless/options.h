@@ -30,6 +30,7 @@ struct HeadlessOptions {
 enum ParseResult {
     PARSE_RUN,    // options valid: run
     PARSE_HELP,   // --help was given: print the usage and stop
+    PARSE_VERSION,  // --version was given: print the version and stop
     PARSE_ERROR,  // `error` says what is wrong
 };
 

@@ -14,7 +14,7 @@ JOBS=${JOBS:-2}
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libgtest-dev libbenchmark-dev libpng-dev libzstd-dev zlib1g-dev
+  libgtest-dev libbenchmark-dev libpng-dev libzstd-dev zlib1g-dev libarchive-dev
   qt6-base-dev libsdl2-dev
   sdcc
   xvfb libx11-dev

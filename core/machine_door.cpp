@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "core/clocked_units.h"
@@ -17,6 +18,9 @@
 #include "memory/battery_save.h"
 #include "sound/sound_output.h"
 #include "memory/cartridge.h"
+#include "memory/cheat_list.h"
+#include "memory/cheats.h"
+#include "memory/rom_patch.h"
 #include "video/pixel_format.h"
 
 namespace {
@@ -78,8 +82,50 @@ void ServeLoadRequest() {
 // image loaded from memory, or before the first load.
 std::string RunningCartridgePath;
 
+// Notes about a load that goes on (a patch left aside or refused, a line of
+// the cheat list skipped) go to stderr.
+void Note(const std::string& text) {
+    if (!text.empty()) std::fputs((text.back() == '\n' ? text : text + "\n").c_str(), stderr);
+}
+
+// A patch beside the cartridge (or the one the host chose) changes the image
+// in memory before anything else looks at it; a refused patch leaves it as read.
+void ApplyPatchTo(const char* romPath, const char* chosen, std::vector<uint8_t>& image) {
+    std::string note, refusal;
+    std::string patch = PatchFileFor(romPath, chosen ? chosen : "", note);
+    if (!patch.empty() && !ApplyPatchFile(patch, image, refusal)) note += refusal;
+    Note(note);
+}
+
+// The cheats kept beside the cartridge, as the list left them.
+void UseCheatList(const char* romPath) {
+    std::vector<CheatEntry> entries;
+    std::string notes, why;
+    if (!ReadCheatList(CheatListPath(romPath), entries, notes, why)) notes += why;
+    Note(notes);
+    SetActiveCheats(EnabledCheatCodes(entries));
+}
+
+// The codes switched on in the cheat dialog, as text, while STATE_REQUEST_CHEATS
+// is asked for.
+SharedPath RequestedCheats;
+
+void ServeCheatRequest() {
+    char text[PATH_CAPACITY];
+    LoadSharedPath(RequestedCheats, text);
+    Machine.StateRequest.store(STATE_REQUEST_NONE, std::memory_order_relaxed);
+    std::vector<CheatCode> codes;
+    std::istringstream words(text);
+    std::string word, why;
+    CheatCode code;
+    while (words >> word)
+        if (DecodeCheatCode(word, code, why)) codes.push_back(code);
+    if (Machine.RomImage != nullptr) SetActiveCheats(codes);
+}
+
 void ServeStateRequest() {
     uint8_t request = Machine.StateRequest.load(std::memory_order_acquire);
+    if (request == STATE_REQUEST_CHEATS) return ServeCheatRequest();
     int slot = Machine.StateSlot.load(std::memory_order_relaxed);
     Machine.StateRequest.store(STATE_REQUEST_NONE, std::memory_order_relaxed);
     std::string why;
@@ -123,11 +169,12 @@ void StartMachine() {
     Machine.Paused.store(1);
 }
 
-bool LoadCartridgeFile(const char* path, std::string* why, bool report) {
+bool LoadCartridgeFile(const char* path, std::string* why, bool report, const char* patch) {
     // The file is read once; a refused file leaves the running machine exactly as it was.
     std::vector<uint8_t> image;
     std::string reason;
     if (ReadCartridgeFile(path, LARGEST_CARTRIDGE, image, &reason)) {
+        ApplyPatchTo(path, patch, image);
         CartridgeHeader header = DecodeCartridgeHeader(image.data(), image.size(), RunningCartridgeKind());
         if (header.Accepted) {
             // The running cartridge's battery RAM is written before the resets
@@ -136,6 +183,7 @@ bool LoadCartridgeFile(const char* path, std::string* why, bool report) {
             if (InstallWithResets(header, image.data(), image.size())) {
                 StartBatterySave(path);
                 RunningCartridgePath = path;
+                UseCheatList(path);
                 return true;
             }
             // The old ROM stays, without a save, so that the new file's save
@@ -178,6 +226,34 @@ bool RequestCartridgeLoad(const char* path) {
     Machine.LoadPending.store(1, std::memory_order_release);
     WakeEmulationThread();
     return true;
+}
+
+bool AddCheatCodes(const std::vector<std::string>& texts, std::string* why) {
+    std::vector<CheatCode> codes = ActiveCheats();
+    for (const std::string& text : texts) {
+        CheatCode code;
+        std::string reason;
+        if (!DecodeCheatCode(text, code, reason)) {
+            if (why) *why = "The cheat code \"" + text + "\" is refused: " + reason + ".";
+            return false;
+        }
+        codes.push_back(code);
+    }
+    SetActiveCheats(codes);
+    return true;
+}
+
+void RequestCheats(const std::vector<CheatEntry>& entries) {
+    std::string text;
+    for (const CheatEntry& entry : entries)
+        if (entry.Enabled && text.size() + entry.Code.size() + 2 < PATH_CAPACITY) text += entry.Code + " ";
+    // Like a state request: the text is read by the serving of an earlier
+    // request until it clears StateRequest.
+    for (int i = 0; i < 10000 && Machine.StateRequest.load(std::memory_order_acquire) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    StoreSharedPath(RequestedCheats, text.c_str());
+    Machine.StateRequest.store(STATE_REQUEST_CHEATS, std::memory_order_release);
+    WakeEmulationThread();
 }
 
 void RequestStateSave(int slot) { RequestState(STATE_REQUEST_SAVE, slot); }
@@ -242,6 +318,9 @@ static void EndFrame(FrameEnd end, uint32_t cycles) {
         end = KindOfFrame();
     else if (passes == QUIET_FRAME_PASSES)
         end = FRAME_QUIET;
+    // The run stops right after the pass that began vertical blank (or ended
+    // a frame with the LCD off): where a GameShark writes its values.
+    if (GameSharkActive && (end == FRAME_PRESENTED || end == FRAME_LCD_OFF)) WriteGameSharkCodes();
     return {end, passes, cycles};
 }
 

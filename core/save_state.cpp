@@ -16,6 +16,7 @@
 #include "core/state_stream.h"
 #include "cpu/opcode.h"
 #include "memory/address_space.h"
+#include "memory/cartridge_stem.h"
 #include "memory/file_replace.h"
 #include "memory/io_registers.h"
 #include "memory/real_time_clock.h"
@@ -314,9 +315,5 @@ bool LoadStateFile(const char* path, std::string* why) {
 }
 
 std::string StateSlotPath(const std::string& romPath, int slot) {
-    size_t nameStart = romPath.find_last_of('/');
-    nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
-    size_t dot = romPath.find_last_of('.');
-    std::string stem = dot == std::string::npos || dot <= nameStart ? romPath : romPath.substr(0, dot);
-    return stem + ".ss" + std::to_string(slot);
+    return CartridgeStem(romPath) + ".ss" + std::to_string(slot);
 }

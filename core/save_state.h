@@ -69,6 +69,6 @@ bool LoadStateBody(const uint8_t* body, size_t size, std::string* why);
 bool SaveStateFile(const char* path, std::string* why);
 bool LoadStateFile(const char* path, std::string* why);
 
-// The state slot `slot` (1-4) of a cartridge file: its extension replaced by
-// ".ss<slot>", e.g. game.gb -> game.ss1.
+// The state slot `slot` (1-4) of a cartridge file: its stem
+// (memory/cartridge_stem.h) and ".ss<slot>", e.g. game.gb -> game.ss1.
 std::string StateSlotPath(const std::string& romPath, int slot);

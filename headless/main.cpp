@@ -40,10 +40,12 @@ bool OpenSerialOutput(const std::string& path, std::string& error) {
 // The same start as the desktop program, then the cartridge load; the display
 // format comes first, since palette writes compute display values from the
 // first reset on.
-bool StartAndLoad(const std::string& romPath, const PixelFormatChoice& format, std::string& error) {
+bool StartAndLoad(const HeadlessOptions& options, const PixelFormatChoice& format, std::string& error) {
     UsePixelFormat(format);
     StartMachine();
-    if (LoadCartridgeFile(romPath.c_str(), &error)) return true;
+    const char* patch = options.PatchPath.empty() ? nullptr : options.PatchPath.c_str();
+    if (LoadCartridgeFile(options.RomPath.c_str(), &error, false, patch))
+        return AddCheatCodes(options.Cheats, &error);  // checked with the options already
     if (!Run.LoadFailure.empty()) error = Run.LoadFailure;  // the load's own report says more
     return false;
 }
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
     BatterySavesEnabled = !options.NoSave;
     SetRewindSeconds(int(options.RewindSeconds));
     if (!options.ScreenshotPath.empty() || options.FrameHash) AddFrameAction(KeepPresentedFrame);
-    if (!StartAndLoad(options.RomPath, *FindPixelFormat(options.PixelFormat), error)) return Fail(1, error);
+    if (!StartAndLoad(options, *FindPixelFormat(options.PixelFormat), error)) return Fail(1, error);
     if (!options.LoadStatePath.empty()) {
         if (!LoadStateFile(options.LoadStatePath.c_str(), &error)) return Fail(1, error);
         // The state's picture is the one shown until the next frame.

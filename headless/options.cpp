@@ -8,6 +8,7 @@
 
 #include "headless/frame_output.h"
 #include "headless/keys_script.h"
+#include "memory/cheat_codes.h"
 #include "sound/sound_output.h"
 
 namespace {
@@ -122,6 +123,20 @@ const OptionSpec OPTIONS[] = {
          }
          e = std::string("--sample-rate must be 8000, 11025, 22050 or 44100, not \"") + v + "\"";
          return false;
+     }},
+    {"--cheat", "CODE", "a Game Genie (ABC-DEF, ABC-DEF-GHI) or GameShark (01VVLLHH) code; may be given again",
+     [](HeadlessOptions& o, const char* v, std::string& e) {
+         CheatCode code;
+         std::string why;
+         o.Cheats.push_back(v);
+         if (DecodeCheatCode(v, code, why)) return true;
+         e = std::string("--cheat \"") + v + "\": " + why;
+         return false;
+     }},
+    {"--patch", "FILE", "apply this IPS, UPS or BPS patch instead of one beside the cartridge",
+     [](HeadlessOptions& o, const char* v, std::string&) {
+         o.PatchPath = v;
+         return true;
      }},
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct HeadlessOptions {
     std::string RomPath;
@@ -25,6 +26,8 @@ struct HeadlessOptions {
     std::string AudioPath;               // empty: no sound is synthesised; else a WAV file
     bool Mono = false;                   // one audio channel instead of two
     int SampleRate = 44100;              // audio output rate
+    std::vector<std::string> Cheats;     // cheat codes, added to those of the cartridge's .cht
+    std::string PatchPath;               // empty: the patch beside the cartridge, if any
 };
 
 enum ParseResult {

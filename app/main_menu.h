@@ -20,6 +20,10 @@ constexpr int CMD_RATE_11025 = 40040;
 constexpr int CMD_RATE_22050 = 40041;
 constexpr int CMD_RATE_44100 = 40042;
 constexpr int CMD_FULLSCREEN = 40043;
+// Resolution: the picture options, checkable items.
+constexpr int CMD_COLOUR_CORRECTION = 40151;
+constexpr int CMD_FRAME_BLENDING = 40152;
+constexpr int CMD_INTEGER_SCALING = 40153;
 // Files -> Recent, entry 0 (the newest) to 7.
 constexpr int CMD_RECENT_FIRST = 40101;
 // Machine state slots 1-4 (Files > Save State / Load State): slot n is id + n - 1.
@@ -37,3 +41,5 @@ void BuildMainMenu(QMenuBar* bar);
 // Checks the Sound items that match the present settings (after the settings
 // were changed other than through the menu).
 void ShowSoundSettings(QMenuBar* bar);
+// Checks the picture option items as the options now are.
+void ShowPictureSettings(QMenuBar* bar);

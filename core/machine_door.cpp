@@ -66,6 +66,7 @@ bool InstallWithResets(const CartridgeHeader& header, const uint8_t* data, size_
     RunLoadSequence([&] { installed = InstallCartridge(header, data, size); });
     PublishedRomBanks.store(Machine.RomBankCount, std::memory_order_relaxed);
     ClearRewindHistory();  // the resets left nothing of the frames before
+    Machine.PictureRestarts.fetch_add(1, std::memory_order_relaxed);
     if (!installed) return false;
     ShowCartridgeAndRun();
     return true;
@@ -372,6 +373,8 @@ static void AdvanceOneFrame() {
     FlushSound(Machine.Sound);
     ResetSoundOutput(Machine.Sound);
 }
+
+uint32_t PictureRestarts() { return Machine.PictureRestarts.load(std::memory_order_relaxed); }
 
 void UnloadCartridge() {
     ClearRewindHistory();

@@ -142,6 +142,11 @@ FrameRun RunUntilNextFrame(uint64_t passLimit = UINT64_MAX);
 // nonzero, and sleeps while paused until the window thread wakes it.
 int EmulationThread(void* unused);
 
+// Emulation thread: counts the cartridge loads and state loads (rewind steps
+// included) so far. A frame presented after it changed does not follow from
+// the frames before, so a host that blends frames starts afresh.
+uint32_t PictureRestarts();
+
 // Takes the cartridge out (its battery save written): the machine is left as
 // before the first load, for a header that must decide alone.
 void UnloadCartridge();

@@ -234,6 +234,11 @@ struct MachineState {
     // LoadPending or StateRequest; a paused emulation thread waits on it
     // instead of polling.
     std::atomic<uint32_t> WakeCount{0};
+    // Counts the moments after which the picture does not follow from the one
+    // shown before: a cartridge load and every state load (a rewind step
+    // included). Bumped on the emulation thread; a host that blends frames
+    // starts afresh when it changes (PictureRestarts in the front door).
+    std::atomic<uint32_t> PictureRestarts{0};
     // Frames presented plus frames passed with the LCD off, counted by the
     // sequencer; the front door watches it to find the end of a frame.
     uint64_t FramesCompleted = 0;

@@ -276,6 +276,7 @@ bool LoadStateBody(const uint8_t* body, size_t bodySize, std::string* why) {
     RebuildPixelValues();
     ResetSoundOutput(Machine.Sound);  // what was queued belongs to the machine left behind
     Machine.CartRamDirty = 1;  // the battery save takes on the state's cartridge RAM
+    Machine.PictureRestarts.fetch_add(1, std::memory_order_relaxed);
     if (Platform.ShowLoadedFrame) Platform.ShowLoadedFrame();
     return true;
 }

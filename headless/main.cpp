@@ -14,6 +14,7 @@
 #include "headless/headless_platform.h"
 #include "headless/keys_script.h"
 #include "headless/options.h"
+#include "headless/screenshot_picture.h"
 #include "headless/stop_signals.h"
 #include "core/program_version.h"
 #include "headless/trace.h"
@@ -86,11 +87,13 @@ int main(int argc, char** argv) {
     BatterySavesEnabled = !options.NoSave;
     SetRewindSeconds(int(options.RewindSeconds));
     if (!options.ScreenshotPath.empty() || options.FrameHash) AddFrameAction(KeepPresentedFrame);
+    if (!options.ScreenshotPath.empty() && options.FrameBlending) AddFrameAction(KeepFramesForBlending);
     if (!StartAndLoad(options, *FindPixelFormat(options.PixelFormat), error)) return Fail(1, error);
     if (!options.LoadStatePath.empty()) {
         if (!LoadStateFile(options.LoadStatePath.c_str(), &error)) return Fail(1, error);
         // The state's picture is the one shown until the next frame.
         if (!options.ScreenshotPath.empty() || options.FrameHash) KeepPresentedFrame(true);
+        if (!options.ScreenshotPath.empty() && options.FrameBlending) KeepFramesForBlending(true);
     }
     if (!options.AudioPath.empty() && !StartAudio(options.AudioPath, options.SampleRate, !options.Mono, error))
         return Fail(2, error);
@@ -126,7 +129,10 @@ int main(int argc, char** argv) {
     if (options.Bench) PrintBench(passes, seconds);
     if (!options.ScreenshotPath.empty() || options.FrameHash) {
         std::vector<uint8_t> rgb = FrameToRgb(LastPresentedFrame());
-        if (!options.ScreenshotPath.empty() && !WritePng(options.ScreenshotPath, rgb, error)) return Fail(2, error);
+        std::vector<uint8_t> shot = rgb;  // the hash stays on the raw picture
+        if (options.ColourCorrection || options.FrameBlending)
+            shot = FrameToRgb(ScreenshotFrame(LastPresentedFrame(), options.ColourCorrection, options.FrameBlending).data());
+        if (!options.ScreenshotPath.empty() && !WritePng(options.ScreenshotPath, shot, error)) return Fail(2, error);
         if (options.FrameHash) std::printf("%s\n", HashText(Fnv1a64(rgb.data(), rgb.size())).c_str());
     }
     return StopExitCode();

@@ -89,6 +89,16 @@ const OptionSpec OPTIONS[] = {
          o.ScreenshotPath = v;
          return true;
      }},
+    {"--colour-correction", nullptr, "with --screenshot: colours as the colour handheld's screen showed them",
+     [](HeadlessOptions& o, const char*, std::string&) {
+         o.ColourCorrection = true;
+         return true;
+     }},
+    {"--frame-blending", nullptr, "with --screenshot: the frame averaged with the one before it",
+     [](HeadlessOptions& o, const char*, std::string&) {
+         o.FrameBlending = true;
+         return true;
+     }},
     {"--frame-hash", nullptr, "print the FNV-1a 64 hash of the last presented frame's RGB bytes, as the last line",
      [](HeadlessOptions& o, const char*, std::string&) {
          o.FrameHash = true;

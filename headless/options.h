@@ -21,6 +21,8 @@ struct HeadlessOptions {
     std::string PixelFormat = "xrgb8888";  // display format announced before the first reset
     std::string ScreenshotPath;          // empty: off; PNG of the last presented frame
     bool FrameHash = false;              // print the hash of the last presented frame last
+    bool ColourCorrection = false;       // the screenshot's colours as the colour handheld showed them
+    bool FrameBlending = false;          // the screenshot averaged with the frame before it
     std::string LoadStatePath;           // empty: off; a state taken after the load, before the first pass
     std::string SaveStatePath;           // empty: off; the state at the end of the run
     std::string AudioPath;               // empty: no sound is synthesised; else a WAV file

@@ -96,6 +96,10 @@ private slots:
             "&Resolution > &4x4 (800x600) [40025]",
             "&Resolution > ---",
             "&Resolution > &Toggle Fullscreen CTRL+5 [40043]",
+            "&Resolution > ---",
+            "&Resolution > &Colour Correction [40151]",
+            "&Resolution > &Frame Blending [40152]",
+            "&Resolution > &Integer Scaling [40153] checked",
             "&About > Zolvo by the Zolvo developers, 2026 [40038]",
         };
         QCOMPARE(lines, expected);
@@ -104,6 +108,7 @@ private slots:
     // The original menu shows no tick boxes on unchecked items, besides the
     // Sound menu's radio groups (one item of each checked), and no item has a
     // keyboard shortcut (no accelerator table: Ctrl+5 is the window's key).
+    // The picture options added under Resolution are tick boxes of their own.
     void noShortcutsAndNoEmptyTickBoxes() {
         QMenuBar bar;
         BuildMainMenu(&bar);
@@ -111,7 +116,9 @@ private slots:
             QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
             QVERIFY2(action->shortcuts().isEmpty(), qPrintable(action->text()));
             QVERIFY2(!action->text().contains(QLatin1Char('\t')), qPrintable(action->text()));
-            if (action->isCheckable() && !action->actionGroup())
+            int id = action->data().toInt();
+            bool pictureOption = id == CMD_COLOUR_CORRECTION || id == CMD_FRAME_BLENDING || id == CMD_INTEGER_SCALING;
+            if (action->isCheckable() && !action->actionGroup() && !pictureOption)
                 QVERIFY2(action->isChecked(), qPrintable(action->text()));
             if (QActionGroup* group = action->actionGroup()) {
                 QVERIFY(group->isExclusive());

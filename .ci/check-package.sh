@@ -9,8 +9,10 @@
 #   with exit code 0;
 # - the menu entry's file types are known to the system;
 # - removing the package leaves none of its files behind.
+#   .ci/check-package.sh [BUILD_DIR]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=${1:-build}
 export DEBIAN_FRONTEND=noninteractive
 
 need=()
@@ -21,12 +23,12 @@ done
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' build/CMakeCache.txt || fail "build/ is not a Release tree"
-rm -f build/zolvo_*.deb
-(cd build && cpack -G DEB >/dev/null)
-debs=(build/zolvo_*.deb)
+grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" || fail "$build is not a Release tree"
+rm -f "$build"/zolvo_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+debs=("$build"/zolvo_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single zolvo_*.deb"
-deb=${debs[0]}
+deb=$(realpath "${debs[0]}")
 echo "== $deb"
 dpkg-deb --field "$deb" Package Version Architecture Section Depends
 
@@ -34,7 +36,7 @@ echo "== lintian"
 lintian --fail-on error "$deb"
 
 echo "== install"
-apt-get install -y "./$deb" >/dev/null
+apt-get install -y "$deb" >/dev/null
 desktop-file-validate /usr/share/applications/zolvo.desktop
 appstreamcli validate --no-net /usr/share/metainfo/invalid.zolvo.zolvo.metainfo.xml
 for page in zolvo zolvo-headless; do
@@ -63,8 +65,8 @@ trap cleanup EXIT
 
 echo "== the installed runner draws what the build tree draws"
 # A fresh copy: the build tree's demo may have a best score saved beside it.
-cp build/demo/zolvo-demo.gbc "$work/"
-expected=$(build/headless/zolvo-headless "$work/zolvo-demo.gbc" --frames 60 --frame-hash | tail -n 1)
+cp "$build/demo/zolvo-demo.gbc" "$work/"
+expected=$("$build/headless/zolvo-headless" "$work/zolvo-demo.gbc" --frames 60 --frame-hash | tail -n 1)
 # As a user would run it: /usr/share is not theirs to write, so the demo's
 # battery save is not kept there (the runner says so and goes on).
 installed=$(runuser -u nobody -- zolvo-headless /usr/share/zolvo/zolvo-demo.gbc --frames 60 --frame-hash | tail -n 1)
@@ -72,7 +74,7 @@ echo "build tree $expected, installed $installed"
 [ "$installed" = "$expected" ] || fail "the installed zolvo-headless draws another picture"
 
 echo "== the installed desktop program, started as the menu entry starts it"
-cp build/demo/zolvo-demo.gbc "$work/opened.gbc"
+cp "$build/demo/zolvo-demo.gbc" "$work/opened.gbc"
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/zolvo.desktop)
 command=${exec_line//%f/$work/opened.gbc}
 export XDG_CONFIG_HOME=$work/config SDL_AUDIODRIVER=dummy

@@ -32,7 +32,9 @@ int RunProgram(int argc, char** argv) {
     GuardAgainstLostDisplay();
     AppWindow->show();
     if (argc > 1) LoadStartupCartridge(argv[1]);
-    int exitCode = QApplication::exec();
+    // A quit signal while the start-up's message box was open closed the
+    // window and ended only that box's event loop.
+    int exitCode = AppWindow->isVisible() ? QApplication::exec() : 0;
     ProgramEndedNormally();
     EndProgram();
     return exitCode;

@@ -3,7 +3,10 @@
 //       (under xvfb-run) the signal is sent to the program;
 //   zolvo_quit_end_to_end <zolvo> <battery_keys.gb> display
 //       (starts an X server of its own) the server is killed under the program.
-// Each run starts the cartridge (it counts presses of A in its battery RAM),
+//   zolvo_quit_end_to_end <zolvo> <battery_keys.gb> TERM-at-message
+//       (under xvfb-run) SIGTERM while the start-up's message box (a cartridge
+//       that is missing) is open: the program must still end, with 0.
+// Each other run starts the cartridge (it counts presses of A in its battery RAM),
 // chooses Resolution 3x3 from the keyboard, presses A, and at once ends the
 // program the chosen way. Then the settings file must hold the 3x3 Resolution
 // and the battery save the press: nothing of the run is lost. A signal must
@@ -55,6 +58,17 @@ std::string WindowName(Display* display, Window window) {
         XFree(name);
     }
     return text;
+}
+
+int CountWindowsNamed(Display* display, Window root, const char* caption) {
+    Window rootReturn, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return 0;
+    int found = 0;
+    for (unsigned int i = 0; i < count; ++i)
+        found += (WindowName(display, children[i]) == caption) + CountWindowsNamed(display, children[i], caption);
+    if (children) XFree(children);
+    return found;
 }
 
 Window FindWindowNamed(Display* display, Window root, const char* caption) {
@@ -249,12 +263,39 @@ bool Run(const char* program, const fs::path& cartridge, const QuitWay& way) {
     return good;
 }
 
+// The main window and the message box over it both say "Zolvo".
+bool RunWithMessageOpen(const char* program) {
+    fs::path folder = fs::temp_directory_path() / ("zolvo-quit-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "config");
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return Fail("no X display");
+    XSetErrorHandler(IgnoreGoneWindow);
+    pid_t child = StartProgram(program, (folder / "missing.gb").string(), (folder / "stderr.txt").string());
+    bool good = WaitUntil([&] { return CountWindowsNamed(display, DefaultRootWindow(display), "Zolvo") >= 2; }) ||
+                Fail("no message box over the window");
+    XCloseDisplay(display);
+    kill(child, SIGTERM);
+    int status = WaitForEnd(child);
+    std::printf("stderr of the program:\n%s", ReadFile(folder / "stderr.txt").c_str());
+    if (status < 0) good = Fail("the program did not end");
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) good = Fail("the program did not end with 0");
+    fs::remove_all(folder);
+    return good;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s ZOLVO ROM INT|TERM|HUP|display\n", argv[0]);
+        std::fprintf(stderr, "usage: %s ZOLVO ROM INT|TERM|HUP|display|TERM-at-message\n", argv[0]);
         return 2;
+    }
+    if (std::strcmp(argv[3], "TERM-at-message") == 0) {
+        bool good = RunWithMessageOpen(argv[1]);
+        std::printf(good ? "PASS\n" : "FAIL\n");
+        return good ? 0 : 1;
     }
     for (const QuitWay& way : WAYS)
         if (std::strcmp(argv[3], way.Name) == 0) {

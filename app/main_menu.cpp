@@ -12,6 +12,7 @@
 
 #include "app/app_window.h"
 #include "app/audio_output.h"
+#include "app/cheats_dialog.h"
 #include "app/fullscreen.h"
 #include "app/presenter.h"
 #include "app/recent_files.h"
@@ -22,7 +23,7 @@
 namespace {
 
 QAction* AddItem(QMenu* menu, const char* label, int id) {
-    QAction* action = menu->addAction(QString::fromLatin1(label));
+    QAction* action = menu->addAction(QString::fromUtf8(label));  // labels may hold "…"
     action->setData(id);
     return action;
 }
@@ -63,6 +64,7 @@ void BuildFilesMenu(QMenu* files) {
         AddCommand(save, label.constData(), CMD_SAVE_STATE_1 + slot - 1, [slot] { RequestStateSave(slot); });
         AddCommand(load, label.constData(), CMD_LOAD_STATE_1 + slot - 1, [slot] { RequestStateLoad(slot); });
     }
+    AddCommand(files, "C&heats\u2026", CMD_CHEATS, [] { ShowCheatsDialog(AppWindow); });
     files->addSeparator();
     AddCommand(files, "E&xit", CMD_EXIT, PostWindowDestroy);
 }

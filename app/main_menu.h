@@ -30,6 +30,8 @@ constexpr int CMD_RECENT_FIRST = 40101;
 constexpr int CMD_SAVE_STATE_1 = 40111;
 constexpr int CMD_LOAD_STATE_1 = 40121;
 constexpr int STATE_SLOTS = 4;
+// Files -> Cheats….
+constexpr int CMD_CHEATS = 40141;
 
 // Text of the About item: the program, its authors and the year.
 constexpr const char* ABOUT_TEXT = "Zolvo by the Zolvo developers, 2026";

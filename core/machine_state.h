@@ -248,6 +248,7 @@ struct MachineState {
 constexpr uint8_t STATE_REQUEST_NONE = 0;
 constexpr uint8_t STATE_REQUEST_SAVE = 1;
 constexpr uint8_t STATE_REQUEST_LOAD = 2;
+constexpr uint8_t STATE_REQUEST_CHEATS = 3;  // the cheat dialog's codes (RequestCheats)
 
 extern MachineState Machine;
 
@@ -259,7 +260,6 @@ constexpr uint16_t REG_DIV = 0xFF04;
 constexpr uint16_t REG_TIMA = 0xFF05;
 constexpr uint16_t REG_TMA = 0xFF06;
 constexpr uint16_t REG_TAC = 0xFF07;
-constexpr uint8_t STATE_REQUEST_CHEATS = 3;  // the cheat dialog's codes (RequestCheats)
 constexpr uint16_t REG_IF = 0xFF0F;
 constexpr uint16_t REG_LCDC = 0xFF40;
 constexpr uint16_t REG_STAT = 0xFF41;

@@ -76,6 +76,7 @@ private slots:
             "&Files > &Load State > Slot &2 [40122]",
             "&Files > &Load State > Slot &3 [40123]",
             "&Files > &Load State > Slot &4 [40124]",
+            "&Files > C&heats… [40141]",
             "&Files > ---",
             "&Files > E&xit [40006]",
             "&Sound > &On [40033] checked",

@@ -14,6 +14,7 @@
 #include "app/audio_output.h"
 #include "app/cheats_dialog.h"
 #include "app/fullscreen.h"
+#include "app/link_dialogs.h"
 #include "app/presenter.h"
 #include "app/recent_files.h"
 #include "app/rom_dialog.h"
@@ -65,6 +66,10 @@ void BuildFilesMenu(QMenu* files) {
         AddCommand(load, label.constData(), CMD_LOAD_STATE_1 + slot - 1, [slot] { RequestStateLoad(slot); });
     }
     AddCommand(files, "C&heats\u2026", CMD_CHEATS, [] { ShowCheatsDialog(AppWindow); });
+    QMenu* link = files->addMenu(QStringLiteral("Link &Cable"));
+    AddCommand(link, "&Wait for a Partner\u2026", CMD_LINK_LISTEN, ChooseLinkListen);
+    AddCommand(link, "&Connect to a Partner\u2026", CMD_LINK_CONNECT, ChooseLinkConnect);
+    AddCommand(link, "&Disconnect", CMD_LINK_DISCONNECT, DisconnectLink);
     files->addSeparator();
     AddCommand(files, "E&xit", CMD_EXIT, PostWindowDestroy);
 }

@@ -32,6 +32,10 @@ constexpr int CMD_LOAD_STATE_1 = 40121;
 constexpr int STATE_SLOTS = 4;
 // Files -> Cheats….
 constexpr int CMD_CHEATS = 40141;
+// Files -> Link Cable.
+constexpr int CMD_LINK_LISTEN = 40161;
+constexpr int CMD_LINK_CONNECT = 40162;
+constexpr int CMD_LINK_DISCONNECT = 40163;
 
 // Text of the About item: the program, its authors and the year.
 constexpr const char* ABOUT_TEXT = "Zolvo by the Zolvo developers, 2026";

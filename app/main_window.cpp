@@ -23,6 +23,7 @@
 #include "app/window_size.h"
 #include "core/machine_door.h"
 #include "core/platform.h"
+#include "link/link_cable.h"
 
 std::thread EmulationThreadHandle;
 
@@ -77,6 +78,7 @@ namespace {
 void EndEmulation(void (*reportSaveProblem)(const char*)) {
     SaveSettingsAtEnd();
     StopGamepads();
+    StopLink();  // an exchange waiting for its reply ends at once
     StopEmulation();
     // Nothing the emulation thread does waits for this thread (captions, frames
     // and messages are signalled), so the join cannot deadlock.

@@ -13,6 +13,7 @@
 #include "core/machine_state.h"
 #include "core/platform.h"
 #include "core/reset.h"
+#include "core/serial_shifter.h"
 #include "cpu/opcode.h"
 #include "core/rewind_history.h"
 #include "memory/battery_save.h"
@@ -150,6 +151,15 @@ void RequestState(uint8_t request, int slot) {
     WakeEmulationThread();
 }
 
+// Lowered before the host looks (the exchange orders it before the host's
+// reads), so that whatever arrives meanwhile raises it again. With no host to
+// serve it (a frame run again on the way back) the partner's bytes wait for
+// the next service.
+void ServeLinkRequest() {
+    Machine.LinkRequest.exchange(0, std::memory_order_acq_rel);
+    if (Platform.ServeLink) Platform.ServeLink();
+}
+
 FrameEnd KindOfFrame() { return Machine.ModeType == 5 ? FRAME_LCD_OFF : FRAME_PRESENTED; }
 
 // The window thread holds the rewind key; it asks for single frames while
@@ -263,7 +273,15 @@ void RequestStateLoad(int slot) { RequestState(STATE_REQUEST_LOAD, slot); }
 void ServeHostRequests() {
     if (Machine.LoadPending.load(std::memory_order_acquire) == 1) ServeLoadRequest();
     if (Machine.StateRequest.load(std::memory_order_acquire) != STATE_REQUEST_NONE) ServeStateRequest();
+    if (Machine.LinkRequest.load(std::memory_order_acquire) != 0) ServeLinkRequest();
 }
+
+void RequestLinkService() {
+    Machine.LinkRequest.store(1, std::memory_order_release);
+    WakeEmulationThread();
+}
+
+uint8_t TakeLinkByte(uint8_t received) { return TakeExternalSerialByte(received); }
 
 PassResult EmulationPass() {
     PassResult result;
@@ -345,8 +363,12 @@ bool RewindOneFrame(uint32_t* cycles) {
     Platform.PresentFrame = nullptr;
     Platform.SerialByteSent = nullptr;
     Platform.ShowLoadedFrame = nullptr;
+    // Frames run again neither talk to a link partner nor answer it.
+    Platform.ExchangeSerialByte = nullptr;
+    Platform.ServeLink = nullptr;
     bool moved = StepBackOneFrame(&left, RunFrameAgain);
     Platform = host;
+    if (Platform.ServeLink) RequestLinkService();  // what came meanwhile
     if (moved && Platform.ShowLoadedFrame) Platform.ShowLoadedFrame();
     if (cycles) *cycles = left;
     return moved;
@@ -400,7 +422,7 @@ void EndMachine() {
 static void WaitWhilePaused() {
     uint32_t seen = Machine.WakeCount.load();
     if (Machine.Running.load() == 0 || Machine.LoadPending.load() != 0 || Machine.StateRequest.load() != 0 ||
-        Machine.Paused.load() == 0 || FrameAdvances.load() != AdvancesServed)
+        Machine.LinkRequest.load() != 0 || Machine.Paused.load() == 0 || FrameAdvances.load() != AdvancesServed)
         return;
     Machine.WakeCount.wait(seen);
 }

@@ -124,6 +124,18 @@ void RequestStateLoad(int slot);
 // a pass finds a request waiting.
 void ServeHostRequests();
 
+// Any thread (a link's reader): the partner sent something. The emulation
+// thread serves it before its next pass through Platform.ServeLink, woken if
+// it sleeps, paused or not.
+void RequestLinkService();
+
+// Emulation thread, from Platform.ServeLink: the partner clocked `received`
+// into this side's serial port; returns this side's answer. Waiting on the
+// external clock (SC bit 7 set, bit 0 clear), the answer is SB, which then
+// holds `received`; SC bit 7 clears and the serial interrupt is requested.
+// Otherwise the answer is 0xFF and nothing changes.
+uint8_t TakeLinkByte(uint8_t received);
+
 // One pass of the loop, with a waiting request served first.
 PassResult EmulationPass();
 

@@ -128,6 +128,9 @@ struct MachineState {
     uint32_t TimerCycles = 0;
     int32_t TimaCounter = 0;
     uint8_t SerialBits = 0;
+    // The bits still to come in, from the top: a link partner's answer, 1 bits
+    // after it, and 0xFF whenever no partner answered (core/serial_shifter.h).
+    uint8_t SerialIncoming = 0xFF;
 
     // --- LCD sequencer ----------------------------------------------------
     int32_t ModeIndex = 0;
@@ -229,6 +232,9 @@ struct MachineState {
     // for slot StateSlot (1-4) of the running cartridge, stored before it.
     std::atomic<uint8_t> StateRequest{0};
     std::atomic<uint8_t> StateSlot{0};
+    // Raised by a link's reader when its partner sent something: served by the
+    // front door before the next pass, like the requests above (RequestLinkService).
+    std::atomic<uint8_t> LinkRequest{0};
     std::atomic<void*> MainWindow{nullptr};
     // Bumped by the window thread after it changes Running, Paused,
     // LoadPending or StateRequest; a paused emulation thread waits on it

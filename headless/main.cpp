@@ -11,6 +11,7 @@
 #include "core/rewind_history.h"
 #include "headless/audio_output.h"
 #include "headless/frame_output.h"
+#include "headless/headless_link.h"
 #include "headless/headless_platform.h"
 #include "headless/keys_script.h"
 #include "headless/options.h"
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
         StartKeyScript(std::move(keys));
     }
 
+    if (!StartHeadlessLink(options.Link, error)) return Fail(2, error);
+
     auto start = std::chrono::steady_clock::now();
     uint64_t passes = 0;
     // Frames as the front door ends them: a quiet frame is counted as an
@@ -112,7 +115,9 @@ int main(int argc, char** argv) {
         FrameRun run = RunUntilNextFrame(options.MaxPasses - passes);
         passes += run.Passes;
         if (run.End == FRAME_PAUSED || run.End == FRAME_STOPPED) break;
+        if (options.EndWithPartner && PartnerLeft()) break;
     }
+    StopHeadlessLink();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Run.RewindFrames = RewindFramesKept();
     Run.RewindBytes = RewindBytesKept();

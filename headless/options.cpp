@@ -148,6 +148,17 @@ const OptionSpec OPTIONS[] = {
          o.PatchPath = v;
          return true;
      }},
+    {"--link-listen", "[ADDR:]PORT", "wait for a link partner on ADDR (default 127.0.0.1) and PORT before the first pass",
+     [](HeadlessOptions& o, const char* v, std::string& e) { return ApplyLinkOption(o.Link, "--link-listen", v, e); }},
+    {"--link-connect", "HOST:PORT", "connect to a link partner at HOST and PORT before the first pass",
+     [](HeadlessOptions& o, const char* v, std::string& e) { return ApplyLinkOption(o.Link, "--link-connect", v, e); }},
+    {"--link-timeout", "MS", "the longest wait for the link partner's reply, 1 to 10000 ms (default 500); the partner is awaited 20 times as long",
+     [](HeadlessOptions& o, const char* v, std::string& e) { return ApplyLinkOption(o.Link, "--link-timeout", v, e); }},
+    {"--end-with-partner", nullptr, "with a link: the run also ends, normally, when the partner leaves",
+     [](HeadlessOptions& o, const char*, std::string&) {
+         o.EndWithPartner = true;
+         return true;
+     }},
 };
 
 const OptionSpec* FindOption(const std::string& name) {
@@ -200,6 +211,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, HeadlessOptions& opt
         error = "no cartridge was given";
         return PARSE_ERROR;
     }
+    if (!CheckLinkOptions(options.Link, error)) return PARSE_ERROR;
     return PARSE_RUN;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "link/link_options.h"
 #include <vector>
 
 struct HeadlessOptions {
@@ -28,6 +30,8 @@ struct HeadlessOptions {
     std::string AudioPath;               // empty: no sound is synthesised; else a WAV file
     bool Mono = false;                   // one audio channel instead of two
     int SampleRate = 44100;              // audio output rate
+    LinkOptions Link;                    // the link cable (headless/headless_link.h)
+    bool EndWithPartner = false;         // linked: the run also ends when the partner leaves
     std::vector<std::string> Cheats;     // cheat codes, added to those of the cartridge's .cht
     std::string PatchPath;               // empty: the patch beside the cartridge, if any
 };

@@ -4,6 +4,8 @@
 #                          (with the demo cartridge unless a ROM is given)
 #   ./zolvo.sh test        install what is missing, build, run every test
 #   ./zolvo.sh build       install what is missing and build
+#   ./zolvo.sh package     install what is missing, build, and make the Debian
+#                          package build/zolvo_VERSION_ARCH.deb
 set -euo pipefail
 
 cd "$(dirname "$0")"
@@ -12,11 +14,12 @@ JOBS=${JOBS:-2}
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libgtest-dev libbenchmark-dev libpng-dev libzstd-dev zlib1g-dev
+  libgtest-dev libbenchmark-dev libpng-dev libzstd-dev zlib1g-dev libarchive-dev
   qt6-base-dev libsdl2-dev
   sdcc
   xvfb libx11-dev
   clang libclang-rt-14-dev
+  help2man dpkg-dev
 )
 
 install_missing() {
@@ -77,8 +80,13 @@ case "${1:-}" in
     install_missing
     build build
     ;;
+  package)
+    install_missing
+    build build
+    (cd build && cpack -G DEB)
+    ;;
   *)
-    echo "usage: $0 run [ROM] | test | build" >&2
+    echo "usage: $0 run [ROM] | test | build | package" >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,6 @@
 // The icon is painted at start-up rather than loaded, so the program carries
 // no image files: a grey handheld with a green screen, a cross and two buttons.
+// dist/zolvo.svg is the same drawing for the desktop's icon theme.
 #include "app/app_icon.h"
 
 #include <QPainter>
@@ -36,11 +37,12 @@ void DrawControls(QPainter& painter) {
 
 }  // namespace
 
-QImage DrawIconImage() {
-    QImage image(ICON_SIZE, ICON_SIZE, QImage::Format_ARGB32_Premultiplied);
+QImage DrawIconImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(double(size) / ICON_SIZE, double(size) / ICON_SIZE);
     DrawBody(painter);
     DrawScreen(painter);
     DrawControls(painter);

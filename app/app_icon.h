@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QImage>
 
-// The 32 x 32 picture of the icon.
-QImage DrawIconImage();
+// The picture of the icon, `size` x `size` (drawn on a 32 x 32 grid, scaled);
+// the installed PNG icons are made with it too (dist/).
+QImage DrawIconImage(int size = 32);
 QIcon MakeAppIcon();

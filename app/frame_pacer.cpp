@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "link/link_cable.h"
+
 namespace {
 
 std::atomic<bool> Unthrottled{false};
@@ -57,7 +59,8 @@ bool IsUnthrottled() { return Unthrottled.load(std::memory_order_relaxed); }
 void PaceFrame(bool presented, uint32_t cycles) {
     PaceClock::time_point now = PaceClock::now();
     PaceClock::time_point due = ScheduleFrame(EmulationPace, now, PacedCycles(presented, cycles), IsUnthrottled());
-    if (due > now) std::this_thread::sleep_until(due);
+    // Linked, the partner's bytes are answered at once while the frame waits.
+    if (due > now) SleepServingLink(due);
 }
 
 void CountFrame(bool presented, uint32_t cycles) {

@@ -17,6 +17,7 @@ constexpr int PICTURE_HEIGHT = 144;
 constexpr int CURSOR_SHOWN_MS = 2000;
 
 bool Fullscreen = false;
+bool IntegerScalingOn = true;
 QPoint SavedPosition;
 QSize SavedSize;
 QPalette SavedPalette;
@@ -79,7 +80,25 @@ void LeaveFullscreen() {
     PictureWidget->update();
 }
 
-QRect FullscreenPictureRect(QSize area) {
+void SetIntegerScaling(bool on) {
+    IntegerScalingOn = on;
+    if (Fullscreen && PictureWidget) PictureWidget->update();
+}
+
+bool IntegerScaling() { return IntegerScalingOn; }
+
+QRect FullscreenPictureRect(QSize area, bool integerScaling) {
+    if (!integerScaling) {
+        // The largest 10:9 size that fits: the full height where the area is
+        // at least as wide as 10:9, else the full width; whole pixels, rounded down.
+        int64_t width = area.width(), height = area.height();
+        if (width * 9 >= height * 10)
+            width = height * 10 / 9;
+        else
+            height = width * 9 / 10;
+        QSize picture(int(qMax<int64_t>(width, 1)), int(qMax<int64_t>(height, 1)));
+        return QRect(QPoint((area.width() - picture.width()) / 2, (area.height() - picture.height()) / 2), picture);
+    }
     int scale = qMin(area.width() / PICTURE_WIDTH, area.height() / PICTURE_HEIGHT);
     if (scale < 1) scale = 1;
     QSize picture(PICTURE_WIDTH * scale, PICTURE_HEIGHT * scale);
@@ -87,7 +106,7 @@ QRect FullscreenPictureRect(QSize area) {
 }
 
 QRect PictureRect(const QWidget* widget) {
-    return Fullscreen ? FullscreenPictureRect(widget->size()) : widget->rect();
+    return Fullscreen ? FullscreenPictureRect(widget->size(), IntegerScalingOn) : widget->rect();
 }
 
 void ShowCursorForAWhile() {

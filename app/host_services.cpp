@@ -11,6 +11,7 @@
 
 #include "app/audio_output.h"
 #include "app/frame_pacer.h"
+#include "app/link_dialogs.h"
 #include "app/presenter.h"
 #include "app/window_signal.h"
 #include "core/machine_state.h"
@@ -54,4 +55,5 @@ void InstallHostServices() {
     Platform.ReportSaveProblem = SignalMessage;  // the same message box
     Platform.ReportStateProblem = SignalMessage;
     Platform.ShowLoadedFrame = ShowLoadedFrame;
+    InstallLinkServices();  // the link cable's exchange; unlinked it answers as no partner
 }

@@ -12,7 +12,10 @@
 
 #include "app/app_window.h"
 #include "app/audio_output.h"
+#include "app/cheats_dialog.h"
 #include "app/fullscreen.h"
+#include "app/link_dialogs.h"
+#include "app/presenter.h"
 #include "app/recent_files.h"
 #include "app/rom_dialog.h"
 #include "app/window_size.h"
@@ -21,7 +24,7 @@
 namespace {
 
 QAction* AddItem(QMenu* menu, const char* label, int id) {
-    QAction* action = menu->addAction(QString::fromLatin1(label));
+    QAction* action = menu->addAction(QString::fromUtf8(label));  // labels may hold "…"
     action->setData(id);
     return action;
 }
@@ -41,6 +44,13 @@ void AddRadioCommand(QMenu* menu, QActionGroup* group, const char* label, int id
     QAction* action = AddCommand(menu, label, id, handler);
     action->setCheckable(true);
     group->addAction(action);
+}
+
+// A checkable item on its own, its setter told the new state when chosen.
+void AddOption(QMenu* menu, const char* label, int id, void (*set)(bool)) {
+    QAction* action = AddItem(menu, label, id);
+    action->setCheckable(true);
+    QObject::connect(action, &QAction::triggered, action, set);
 }
 
 void LoadRom() { ChooseRomFile(AppWindow); }
@@ -65,6 +75,11 @@ void BuildFilesMenu(QMenu* files) {
     };
     offer();
     QObject::connect(files, &QMenu::aboutToShow, files, offer);
+    AddCommand(files, "C&heats\u2026", CMD_CHEATS, [] { ShowCheatsDialog(AppWindow); });
+    QMenu* link = files->addMenu(QStringLiteral("Link &Cable"));
+    AddCommand(link, "&Wait for a Partner\u2026", CMD_LINK_LISTEN, ChooseLinkListen);
+    AddCommand(link, "&Connect to a Partner\u2026", CMD_LINK_CONNECT, ChooseLinkConnect);
+    AddCommand(link, "&Disconnect", CMD_LINK_DISCONNECT, DisconnectLink);
     files->addSeparator();
     AddCommand(files, "E&xit", CMD_EXIT, PostWindowDestroy);
 }
@@ -118,6 +133,27 @@ void BuildResolutionMenu(QMenu* resolution) {
     AddCommand(resolution, "&4x4 (800x600)", CMD_SIZE_4X, [] { SetClientScale(4); });
     resolution->addSeparator();
     AddCommand(resolution, "&Toggle Fullscreen CTRL+5", CMD_FULLSCREEN, ToggleFullscreen);
+    resolution->addSeparator();
+    AddOption(resolution, "&Colour Correction", CMD_COLOUR_CORRECTION, SetColourCorrection);
+    AddOption(resolution, "&Frame Blending", CMD_FRAME_BLENDING, SetFrameBlending);
+    AddOption(resolution, "&Integer Scaling", CMD_INTEGER_SCALING, SetIntegerScaling);
+}
+
+// Whether the picture option item `id` is on; false for other items.
+bool IsPictureOptionOn(int id) {
+    switch (id) {
+    case CMD_COLOUR_CORRECTION: return ColourCorrection();
+    case CMD_FRAME_BLENDING: return FrameBlending();
+    case CMD_INTEGER_SCALING: return IntegerScaling();
+    default: return false;
+    }
+}
+
+void CheckPictureItems(const QList<QAction*>& actions) {
+    for (QAction* action : actions) {
+        if (action->menu()) CheckPictureItems(action->menu()->actions());
+        else if (action->isCheckable() && !action->actionGroup()) action->setChecked(IsPictureOptionOn(action->data().toInt()));
+    }
 }
 
 }  // namespace
@@ -127,9 +163,13 @@ void BuildMainMenu(QMenuBar* bar) {
     QMenu* sound = bar->addMenu(QStringLiteral("&Sound"));
     BuildSoundMenu(sound);
     CheckSoundItems(sound->actions());
-    BuildResolutionMenu(bar->addMenu(QStringLiteral("&Resolution")));
+    QMenu* resolution = bar->addMenu(QStringLiteral("&Resolution"));
+    BuildResolutionMenu(resolution);
+    CheckPictureItems(resolution->actions());
     // The About item only shows its text: choosing it does nothing.
     AddItem(bar->addMenu(QStringLiteral("&About")), ABOUT_TEXT, CMD_ABOUT);
 }
 
 void ShowSoundSettings(QMenuBar* bar) { CheckSoundItems(bar->actions()); }
+
+void ShowPictureSettings(QMenuBar* bar) { CheckPictureItems(bar->actions()); }

@@ -20,6 +20,10 @@ constexpr int CMD_RATE_11025 = 40040;
 constexpr int CMD_RATE_22050 = 40041;
 constexpr int CMD_RATE_44100 = 40042;
 constexpr int CMD_FULLSCREEN = 40043;
+// Resolution: the picture options, checkable items.
+constexpr int CMD_COLOUR_CORRECTION = 40151;
+constexpr int CMD_FRAME_BLENDING = 40152;
+constexpr int CMD_INTEGER_SCALING = 40153;
 // Files -> Recent, entry 0 (the newest) to 7.
 constexpr int CMD_RECENT_FIRST = 40101;
 // Machine state slots 1-4 (Files > Save State / Load State): slot n is id + n - 1.
@@ -29,6 +33,12 @@ constexpr int STATE_SLOTS = 4;
 // Files > Record Input and Stop Recording: input recordings beside the cartridge.
 constexpr int CMD_RECORD_INPUT = 40131;
 constexpr int CMD_STOP_RECORDING = 40132;
+// Files -> Cheats….
+constexpr int CMD_CHEATS = 40141;
+// Files -> Link Cable.
+constexpr int CMD_LINK_LISTEN = 40161;
+constexpr int CMD_LINK_CONNECT = 40162;
+constexpr int CMD_LINK_DISCONNECT = 40163;
 
 // Text of the About item: the program, its authors and the year.
 constexpr const char* ABOUT_TEXT = "Zolvo by the Zolvo developers, 2026";
@@ -40,3 +50,5 @@ void BuildMainMenu(QMenuBar* bar);
 // Checks the Sound items that match the present settings (after the settings
 // were changed other than through the menu).
 void ShowSoundSettings(QMenuBar* bar);
+// Checks the picture option items as the options now are.
+void ShowPictureSettings(QMenuBar* bar);

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 
 #include <chrono>
+#include <cstdio>
 
 #include "app/app_icon.h"
 #include "app/app_window.h"
@@ -22,6 +23,7 @@
 #include "app/window_size.h"
 #include "core/machine_door.h"
 #include "core/platform.h"
+#include "link/link_cable.h"
 
 std::thread EmulationThreadHandle;
 
@@ -69,17 +71,32 @@ void CreateMainWindow() {
     SetMainWindow(AppWindow);
 }
 
-void EndProgram() {
+namespace {
+
+// The end's steps up to the machine's end; `reportSaveProblem` says a battery
+// save problem.
+void EndEmulation(void (*reportSaveProblem)(const char*)) {
     SaveSettingsAtEnd();
     StopGamepads();
+    StopLink();  // an exchange waiting for its reply ends at once
     StopEmulation();
     // Nothing the emulation thread does waits for this thread (captions, frames
     // and messages are signalled), so the join cannot deadlock.
     if (EmulationThreadHandle.joinable()) EmulationThreadHandle.join();
     CloseAudio();
     // The emulation thread has ended, so the cartridge RAM is this thread's now.
-    Platform.ReportSaveProblem = ShowSaveProblemNow;
+    Platform.ReportSaveProblem = reportSaveProblem;
     EndMachine();
+}
+
+void PrintSaveProblem(const char* message) { std::fprintf(stderr, "Zolvo: %s\n", message); }
+
+}  // namespace
+
+void EndProgramWithoutDisplay() { EndEmulation(PrintSaveProblem); }
+
+void EndProgram() {
+    EndEmulation(ShowSaveProblemNow);
     ReleaseDirectDraw();
     CloseWindowSignal();
     SetMainWindow(nullptr);

@@ -18,3 +18,9 @@ void CreateMainWindow();
 // emulation stopped (StopEmulation), the emulation thread joined, the ROM
 // image, the opcode table and the presenter freed. Deletes the window.
 void EndProgram();
+
+// The program end when the display connection is gone and the window can no
+// longer be asked anything new: the settings written (from what the window
+// last reported), the emulation thread joined, the battery save written, a
+// save problem reported on stderr. The window is left alone.
+void EndProgramWithoutDisplay();

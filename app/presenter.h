@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class QPainter;
+class QRect;
 class QWidget;
 
 // A display pixel format the presenter offers, by screen depth.
@@ -34,9 +36,23 @@ void PresentFrame(void* mainWindow);
 // (emulation thread).
 void ShowLoadedFrame();
 
+// The picture options, off at start (any thread; the next presented frame
+// follows them). Colour correction shows each colour as the colour handheld's
+// screen did (video/colour_correction.h); frame blending shows each frame
+// averaged with the one before (video/frame_blending.h), except the first
+// after a cartridge load, a state load or a rewind step. They change only
+// what is painted: PresentedPicture stays the raw frame.
+void SetColourCorrection(bool on);
+bool ColourCorrection();
+void SetFrameBlending(bool on);
+bool FrameBlending();
+
 // Window thread: paints the newest presented frame over the whole widget;
 // nothing (the background stays) before the first frame.
 void PaintPicture(QWidget* widget);
+
+// Draws `frame` over `place` with sharp pixels (PaintPicture's drawing).
+void DrawFrame(QPainter& painter, const QRect& place, const QImage& frame);
 
 // Frees the images; harmless before set-up, after a failed one, or twice.
 void ReleaseDirectDraw();
@@ -48,6 +64,7 @@ int ReportDDrawError(QWidget* owner, int code, const char* text);
 // Whether the presenter holds a frame ready to paint (window thread).
 bool HasPresentedFrame();
 
-// A copy of the newest presented frame, 160 x 144, or a null image before
-// the first one (window thread).
+// A copy of the newest presented frame as the machine drew it (without the
+// picture options), 160 x 144, or a null image before the first one (window
+// thread).
 QImage PresentedPicture();

@@ -6,11 +6,14 @@
 #include <QFile>
 #include <QMainWindow>
 
+#include <cstdio>
 #include <string>
 
 #include "app/app_window.h"
+#include "app/link_dialogs.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/quit_signals.h"
 #include "app/rom_dialog.h"
 #include "core/machine_door.h"
 
@@ -24,12 +27,24 @@ bool LoadStartupCartridge(const char* path) {
 }
 
 int RunProgram(int argc, char** argv) {
+    LinkOptions link;
+    std::string error;
+    if (!TakeLinkArguments(argc, argv, link, error)) {
+        std::fprintf(stderr, "zolvo: %s\n", error.c_str());
+        return 2;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zolvo"));
+    InstallQuitSignals();
     CreateMainWindow();
+    GuardAgainstLostDisplay();
     AppWindow->show();
+    StartLinkFromOptions(link);
     if (argc > 1) LoadStartupCartridge(argv[1]);
-    int exitCode = QApplication::exec();
+    // A quit signal while the start-up's message box was open closed the
+    // window and ended only that box's event loop.
+    int exitCode = AppWindow->isVisible() ? QApplication::exec() : 0;
+    ProgramEndedNormally();
     EndProgram();
     return exitCode;
 }

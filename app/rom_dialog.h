@@ -6,7 +6,8 @@
 class QWidget;
 
 // The file filter of the open-file dialog.
-constexpr const char* ROM_FILE_FILTER = "GB Carts (*.gb *.gbc)";
+// "GB Carts" stays the first entry; archives and all files follow.
+constexpr const char* ROM_FILE_FILTER = "GB Carts (*.gb *.gbc);;Archives (*.zip *.7z *.gz);;All files (*)";
 
 // The modal open-file dialog: returns the chosen file, or an empty string when
 // cancelled. Replaceable so that tests can answer in its place.

@@ -9,6 +9,7 @@
 #include "app/message_box.h"
 #include "app/presenter.h"
 #include "core/machine_door.h"
+#include "memory/cartridge_stem.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void SaveScreenshot() {
         stem = QStringLiteral("zolvo");
     } else {
         folder = QFileInfo(cartridge).absolutePath();
-        stem = QFileInfo(cartridge).completeBaseName();
+        stem = QFileInfo(LocalPath(CartridgeStem(RequestedCartridgePath()))).fileName();
     }
     if (SaveNumberedPicture(picture, folder, stem).isEmpty())
         ShowMessageBox(AppWindow, QStringLiteral("Zolvo"),

@@ -33,6 +33,9 @@ void WalkSettings(SettingsWalk& walk) {
     WalkBool(walk, "sound/stereo", s.SoundStereo);
     WalkInt(walk, "sound/rate", s.SoundRate, 8000, 44100);
     WalkInt(walk, "rewind/seconds", s.RewindSeconds, 0, REWIND_MOST_SECONDS);
+    WalkBool(walk, "picture/colour_correction", s.ColourCorrection);
+    WalkBool(walk, "picture/frame_blending", s.FrameBlending);
+    WalkBool(walk, "picture/integer_scaling", s.IntegerScaling);
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ struct RememberedSettings {
     bool SoundStereo = true;    // Sound > Settings > Mono / Stereo
     int SoundRate = 22050;      // Sound > Settings > Rate; a rate not in the menu is ignored
     int RewindSeconds = REWIND_DEFAULT_SECONDS;  // play kept for going back; 0: none
+    bool ColourCorrection = false;  // Resolution > Colour Correction
+    bool FrameBlending = false;     // Resolution > Frame Blending
+    bool IntegerScaling = true;     // Resolution > Integer Scaling (fullscreen only)
 };
 
 extern RememberedSettings Settings;

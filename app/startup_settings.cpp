@@ -10,6 +10,7 @@
 #include "app/fullscreen.h"
 #include "app/key_bindings.h"
 #include "app/main_menu.h"
+#include "app/presenter.h"
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "app/window_size.h"
@@ -24,8 +25,12 @@ void ApplySettingsAtStart() {
     SetAudioStereo(Settings.SoundStereo);
     SetAudioRate(Settings.SoundRate);  // one the menu does not offer is ignored
     SetRewindSeconds(Settings.RewindSeconds);
+    SetColourCorrection(Settings.ColourCorrection);
+    SetFrameBlending(Settings.FrameBlending);
+    SetIntegerScaling(Settings.IntegerScaling);
     if (!AppWindow) return;
     ShowSoundSettings(AppWindow->menuBar());
+    ShowPictureSettings(AppWindow->menuBar());
     if (Settings.Scale != DEFAULT_SCALE) SetClientScale(Settings.Scale);
     // A screen that was there last time may be gone: then 50, 50 it is.
     if (Settings.HasPosition && QGuiApplication::screenAt(Settings.Position)) AppWindow->move(Settings.Position);
@@ -45,6 +50,9 @@ void SaveSettingsAtEnd() {
     Settings.SoundOn = AudioOn();
     Settings.SoundStereo = AudioStereo();
     Settings.SoundRate = AudioRate();
+    Settings.ColourCorrection = ColourCorrection();
+    Settings.FrameBlending = FrameBlending();
+    Settings.IntegerScaling = IntegerScaling();
     Settings.RomFolder = QFile::decodeName(DialogFolder().c_str());
     SaveSettings();
 }

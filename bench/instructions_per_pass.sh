@@ -6,6 +6,7 @@
 #
 #   bench/instructions_per_pass.sh            the bench cartridge and the demo
 #   bench/instructions_per_pass.sh ROM...     the given cartridges
+#   HEADLESS_ARGS="--cheat 0A1-B9F" bench/instructions_per_pass.sh   with more options for every run
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,7 +38,7 @@ measure() {
     local rom=$1 frames=$2 out=$work/callgrind.out
     local passes
     passes=$(valgrind --tool=callgrind --callgrind-out-file="$out" \
-        "$build/headless/zolvo-headless" "$rom" --frames "$frames" --no-save --bench 2>/dev/null |
+        "$build/headless/zolvo-headless" "$rom" --frames "$frames" --no-save --bench ${HEADLESS_ARGS:-} 2>/dev/null |
         awk '$1 == "instructions" { print $2 }')
     local ir
     ir=$(awk '/^summary:/ { print $2 }' "$out")

@@ -26,6 +26,7 @@
 
 #include "core/lcd_sequencer.h"
 #include "core/machine_state.h"
+#include "core/serial_shifter.h"
 #include "memory/io_registers.h"
 #include "memory/real_time_clock.h"
 
@@ -128,21 +129,7 @@ inline void Act() {
 }
 }  // namespace Timer
 
-// One bit per pass, whatever its cycles, so a transfer has work in every pass;
-// every bit shifted in is a 1.
-namespace SerialShifter {
-inline void Add(uint32_t) {}
-inline int32_t CyclesToEvent() { return Machine.SerialBits ? 0 : NO_EVENT; }
-inline void Act() {
-    if (Machine.SerialBits == 0) return;
-    uint8_t& sb = Machine.MemoryImage[REG_SB];
-    sb = uint8_t((sb << 1) | 1);
-    if (--Machine.SerialBits == 0) {
-        Machine.MemoryImage[REG_SC] &= 0x7F;
-        RequestInterrupt(INT_SERIAL);
-    }
-}
-}  // namespace SerialShifter
+// SerialShifter: core/serial_shifter.h.
 
 // The units, in the order a pass steps them. The VBlank countdown comes
 // before the sequencer, which starts it, so that it counts from the next

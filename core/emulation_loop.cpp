@@ -155,11 +155,12 @@ inline void AdvanceInterruptDelays() {
     StepUnits(cycles);
 }
 
-// The window thread asked for something: to stop, to pause, a load or a state.
+// The window thread asked for something: to stop, to pause, a load or a
+// state; or a link partner sent something.
 inline bool HostFlagRaised() {
     return Machine.Running.load(std::memory_order_relaxed) == 0 ||
            (Machine.LoadPending.load(std::memory_order_relaxed) | Machine.StateRequest.load(std::memory_order_relaxed) |
-            Machine.Paused.load(std::memory_order_relaxed)) != 0;
+            Machine.LinkRequest.load(std::memory_order_relaxed) | Machine.Paused.load(std::memory_order_relaxed)) != 0;
 }
 
 // One whole pass; inlined into LoopPass and into the frame loop, which
@@ -169,9 +170,10 @@ template <bool MayTrace>
 [[gnu::always_inline]] inline PassResult Pass() {
     if (Machine.Running.load(std::memory_order_relaxed) == 0) return PASS_STOPPED;
     // The window thread's requests (a cartridge load, a state save or load)
-    // are the front door's to serve, between runs.
-    if (Machine.LoadPending.load(std::memory_order_relaxed) | Machine.StateRequest.load(std::memory_order_relaxed))
-        [[unlikely]] return PASS_REQUESTED;
+    // and what a link partner sent are the front door's to serve, between runs.
+    if (Machine.LoadPending.load(std::memory_order_relaxed) | Machine.StateRequest.load(std::memory_order_relaxed) |
+        Machine.LinkRequest.load(std::memory_order_relaxed)) [[unlikely]]
+        return PASS_REQUESTED;
     if (Machine.Paused.load(std::memory_order_relaxed) != 0) return PASS_PAUSED;
 
     DispatchInterrupt();
@@ -363,6 +365,6 @@ void WalkLoopState(StateStream& s) {
     Walk(s, Machine.DivCycles);
     Walk(s, Machine.TimerCycles);
     Walk(s, Machine.TimaCounter);
-    Walk(s, Machine.SerialBits);
+    WalkSerialShifterState(s);
     Walk(s, Machine.VBlankDelay);
 }

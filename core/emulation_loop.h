@@ -8,7 +8,7 @@
 // Outcome of one pass of the loop.
 enum PassResult : uint8_t {
     PASS_STOPPED,    // Running was 0: leave the loop
-    PASS_REQUESTED,  // the window thread asked for a load or a state: nothing executed
+    PASS_REQUESTED,  // a load, a state or a link partner's byte waits: nothing executed
     PASS_PAUSED,     // Paused: nothing executed
     PASS_EXECUTED,   // one instruction executed
 };

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "core/clocked_units.h"
@@ -13,12 +14,17 @@
 #include "core/machine_state.h"
 #include "core/platform.h"
 #include "core/reset.h"
+#include "core/serial_shifter.h"
 #include "cpu/opcode.h"
 #include "core/rewind_history.h"
 #include "memory/battery_save.h"
 #include "memory/cartridge.h"
+#include "memory/cartridge_stem.h"
+#include "memory/cheat_list.h"
+#include "memory/cheats.h"
 #include "memory/file_replace.h"
 #include "memory/joypad_journal.h"
+#include "memory/rom_patch.h"
 #include "sound/sound_output.h"
 #include "video/frame_rgb.h"
 #include "video/pixel_format.h"
@@ -74,6 +80,7 @@ bool InstallWithResets(const CartridgeHeader& header, const uint8_t* data, size_
     RunLoadSequence([&] { installed = InstallCartridge(header, data, size); });
     PublishedRomBanks.store(Machine.RomBankCount, std::memory_order_relaxed);
     StartKeysAfresh();  // the resets left nothing of the frames before
+    Machine.PictureRestarts.fetch_add(1, std::memory_order_relaxed);
     if (!installed) return false;
     ShowCartridgeAndRun();
     return true;
@@ -136,10 +143,8 @@ bool WriteRecording(const std::vector<uint8_t>& bytes, std::string* why) {
         *why = "The input recording has no cartridge file to be kept beside.";
         return false;
     }
-    std::string stem = StateSlotPath(RunningCartridgePath, 1);
-    stem.resize(stem.size() - 4);  // ".ss1"
     std::string written;
-    if (WriteNumberedFile(stem, ".zrec", bytes.data(), bytes.size(), &written, &error)) return true;
+    if (WriteNumberedFile(CartridgeStem(RunningCartridgePath), ".zrec", bytes.data(), bytes.size(), &written, &error)) return true;
     *why = "Cannot write the input recording beside \"" + RunningCartridgePath + "\": " + error;
     return false;
 }
@@ -160,8 +165,50 @@ void ServeRecordingRequest() {
     if (request == RECORDING_STOP) FinishRecording();
 }
 
+// Notes about a load that goes on (a patch left aside or refused, a line of
+// the cheat list skipped) go to stderr.
+void Note(const std::string& text) {
+    if (!text.empty()) std::fputs((text.back() == '\n' ? text : text + "\n").c_str(), stderr);
+}
+
+// A patch beside the cartridge (or the one the host chose) changes the image
+// in memory before anything else looks at it; a refused patch leaves it as read.
+void ApplyPatchTo(const char* romPath, const char* chosen, std::vector<uint8_t>& image) {
+    std::string note, refusal;
+    std::string patch = PatchFileFor(romPath, chosen ? chosen : "", note);
+    if (!patch.empty() && !ApplyPatchFile(patch, image, refusal)) note += refusal;
+    Note(note);
+}
+
+// The cheats kept beside the cartridge, as the list left them.
+void UseCheatList(const char* romPath) {
+    std::vector<CheatEntry> entries;
+    std::string notes, why;
+    if (!ReadCheatList(CheatListPath(romPath), entries, notes, why)) notes += why;
+    Note(notes);
+    SetActiveCheats(EnabledCheatCodes(entries));
+}
+
+// The codes switched on in the cheat dialog, as text, while STATE_REQUEST_CHEATS
+// is asked for.
+SharedPath RequestedCheats;
+
+void ServeCheatRequest() {
+    char text[PATH_CAPACITY];
+    LoadSharedPath(RequestedCheats, text);
+    Machine.StateRequest.store(STATE_REQUEST_NONE, std::memory_order_relaxed);
+    std::vector<CheatCode> codes;
+    std::istringstream words(text);
+    std::string word, why;
+    CheatCode code;
+    while (words >> word)
+        if (DecodeCheatCode(word, code, why)) codes.push_back(code);
+    if (Machine.RomImage != nullptr) SetActiveCheats(codes);
+}
+
 void ServeStateRequest() {
     uint8_t request = Machine.StateRequest.load(std::memory_order_acquire);
+    if (request == STATE_REQUEST_CHEATS) return ServeCheatRequest();
     int slot = Machine.StateSlot.load(std::memory_order_relaxed);
     Machine.StateRequest.store(STATE_REQUEST_NONE, std::memory_order_relaxed);
     std::string why;
@@ -186,6 +233,15 @@ void RequestState(uint8_t request, int slot) {
     WakeEmulationThread();
 }
 
+// Lowered before the host looks (the exchange orders it before the host's
+// reads), so that whatever arrives meanwhile raises it again. With no host to
+// serve it (a frame run again on the way back) the partner's bytes wait for
+// the next service.
+void ServeLinkRequest() {
+    Machine.LinkRequest.exchange(0, std::memory_order_acq_rel);
+    if (Platform.ServeLink) Platform.ServeLink();
+}
+
 FrameEnd KindOfFrame() { return Machine.ModeType == 5 ? FRAME_LCD_OFF : FRAME_PRESENTED; }
 
 // The window thread holds the rewind key; it asks for single frames while
@@ -206,11 +262,12 @@ void StartMachine() {
     Machine.Paused.store(1);
 }
 
-bool LoadCartridgeFile(const char* path, std::string* why, bool report) {
+bool LoadCartridgeFile(const char* path, std::string* why, bool report, const char* patch) {
     // The file is read once; a refused file leaves the running machine exactly as it was.
     std::vector<uint8_t> image;
     std::string reason;
     if (ReadCartridgeFile(path, LARGEST_CARTRIDGE, image, &reason)) {
+        ApplyPatchTo(path, patch, image);
         CartridgeHeader header = DecodeCartridgeHeader(image.data(), image.size(), RunningCartridgeKind());
         if (header.Accepted) {
             // The running cartridge's battery RAM is written before the resets
@@ -220,6 +277,7 @@ bool LoadCartridgeFile(const char* path, std::string* why, bool report) {
             if (InstallWithResets(header, image.data(), image.size())) {
                 StartBatterySave(path);
                 RunningCartridgePath = path;
+                UseCheatList(path);
                 return true;
             }
             // The old ROM stays, without a save, so that the new file's save
@@ -266,13 +324,49 @@ bool RequestCartridgeLoad(const char* path) {
     return true;
 }
 
+bool AddCheatCodes(const std::vector<std::string>& texts, std::string* why) {
+    std::vector<CheatCode> codes = ActiveCheats();
+    for (const std::string& text : texts) {
+        CheatCode code;
+        std::string reason;
+        if (!DecodeCheatCode(text, code, reason)) {
+            if (why) *why = "The cheat code \"" + text + "\" is refused: " + reason + ".";
+            return false;
+        }
+        codes.push_back(code);
+    }
+    SetActiveCheats(codes);
+    return true;
+}
+
+void RequestCheats(const std::vector<CheatEntry>& entries) {
+    std::string text;
+    for (const CheatEntry& entry : entries)
+        if (entry.Enabled && text.size() + entry.Code.size() + 2 < PATH_CAPACITY) text += entry.Code + " ";
+    // Like a state request: the text is read by the serving of an earlier
+    // request until it clears StateRequest.
+    for (int i = 0; i < 10000 && Machine.StateRequest.load(std::memory_order_acquire) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    StoreSharedPath(RequestedCheats, text.c_str());
+    Machine.StateRequest.store(STATE_REQUEST_CHEATS, std::memory_order_release);
+    WakeEmulationThread();
+}
+
 void RequestStateSave(int slot) { RequestState(STATE_REQUEST_SAVE, slot); }
 void RequestStateLoad(int slot) { RequestState(STATE_REQUEST_LOAD, slot); }
 
 void ServeHostRequests() {
     if (Machine.LoadPending.load(std::memory_order_acquire) == 1) ServeLoadRequest();
     if (Machine.StateRequest.load(std::memory_order_acquire) != STATE_REQUEST_NONE) ServeStateRequest();
+    if (Machine.LinkRequest.load(std::memory_order_acquire) != 0) ServeLinkRequest();
 }
+
+void RequestLinkService() {
+    Machine.LinkRequest.store(1, std::memory_order_release);
+    WakeEmulationThread();
+}
+
+uint8_t TakeLinkByte(uint8_t received) { return TakeExternalSerialByte(received); }
 
 PassResult EmulationPass() {
     PassResult result;
@@ -335,6 +429,9 @@ static void EndFrame(FrameEnd end, uint32_t cycles) {
         end = KindOfFrame();
     else if (passes == QUIET_FRAME_PASSES)
         end = FRAME_QUIET;
+    // The run stops right after the pass that began vertical blank (or ended
+    // a frame with the LCD off): where a GameShark writes its values.
+    if (GameSharkActive && (end == FRAME_PRESENTED || end == FRAME_LCD_OFF)) WriteGameSharkCodes();
     return {end, passes, cycles};
 }
 
@@ -359,10 +456,14 @@ bool RewindOneFrame(uint32_t* cycles) {
     Platform.PresentFrame = nullptr;
     Platform.SerialByteSent = nullptr;
     Platform.ShowLoadedFrame = nullptr;
+    // Frames run again neither talk to a link partner nor answer it.
+    Platform.ExchangeSerialByte = nullptr;
+    Platform.ServeLink = nullptr;
     bool moved = StepBackOneFrame(&left, &passes, RunFrameAgain);
     Platform = host;
     if (moved) PassCount = passes;
     if (moved && Rec.Active) KeepRecordedFrame();
+    if (Platform.ServeLink) RequestLinkService();  // what came meanwhile
     if (moved && Platform.ShowLoadedFrame) Platform.ShowLoadedFrame();
     if (cycles) *cycles = left;
     return moved;
@@ -391,6 +492,8 @@ static void AdvanceOneFrame() {
     ResetSoundOutput(Machine.Sound);
 }
 
+uint32_t PictureRestarts() { return Machine.PictureRestarts.load(std::memory_order_relaxed); }
+
 void UnloadCartridge() {
     FinishRecording();
     StartKeysAfresh();
@@ -416,7 +519,7 @@ void EndMachine() {
 static void WaitWhilePaused() {
     uint32_t seen = Machine.WakeCount.load();
     if (Machine.Running.load() == 0 || Machine.LoadPending.load() != 0 || Machine.StateRequest.load() != 0 ||
-        Machine.Paused.load() == 0 || FrameAdvances.load() != AdvancesServed ||
+        Machine.LinkRequest.load() != 0 || Machine.Paused.load() == 0 || FrameAdvances.load() != AdvancesServed ||
         RecordingRequest.load() != RECORDING_NO_REQUEST)
         return;
     Machine.WakeCount.wait(seen);

@@ -14,9 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/emulation_loop.h"
 #include "core/save_state.h"  // SaveStateFile, LoadStateFile, ...Bytes, StateSlotPath
+#include "memory/cheat_list.h"  // CheatEntry, CheatListPath
 
 // Passes after which a frame counts as ended although none was presented and
 // none passed with the LCD off: one frame's worth at one instruction a pass.
@@ -47,7 +49,11 @@ void StartMachine();
 // Loads a cartridge file: the check, then the load sequence with the battery
 // save handed over. On refusal returns false with the reason in `why` (and
 // tells Platform.ReportLoadFailure when `report` is set), the machine as it was.
-bool LoadCartridgeFile(const char* path, std::string* why, bool report = false);
+// The file may be an archive (memory/cartridge_archive.h). A patch beside it
+// (game.bps, .ups or .ips), or `patch` when given, is applied in memory; a
+// refused patch leaves the cartridge unpatched, with a note on stderr. The
+// cheats in the list beside it (game.cht) become the active ones.
+bool LoadCartridgeFile(const char* path, std::string* why, bool report = false, const char* patch = nullptr);
 
 // The same load sequence for an image in memory (no file: no battery save).
 // Returns false, changing nothing, for an image the check refuses.
@@ -61,6 +67,14 @@ bool RequestCartridgeLoad(const char* path);
 // refusal returns false with a message naming the file and the reason in
 // `why`. Reads only the file's header; safe while the emulation thread loads.
 bool CheckCartridgeFile(const char* path, std::string* why);
+
+// Emulation thread, or before it runs: adds cheat codes (memory/cheat_codes.h)
+// to the active ones. False, nothing changed, with the reason for a bad code.
+bool AddCheatCodes(const std::vector<std::string>& codes, std::string* why);
+
+// Window thread: makes the entries switched on the active cheats of the
+// running cartridge; the emulation thread takes them before its next pass.
+void RequestCheats(const std::vector<CheatEntry>& entries);
 
 // Window thread: the machine's pause, and the end of the emulation thread.
 // Each wakes the emulation thread so that it sees the change at once.
@@ -110,6 +124,18 @@ void RequestStateLoad(int slot);
 // a pass finds a request waiting.
 void ServeHostRequests();
 
+// Any thread (a link's reader): the partner sent something. The emulation
+// thread serves it before its next pass through Platform.ServeLink, woken if
+// it sleeps, paused or not.
+void RequestLinkService();
+
+// Emulation thread, from Platform.ServeLink: the partner clocked `received`
+// into this side's serial port; returns this side's answer. Waiting on the
+// external clock (SC bit 7 set, bit 0 clear), the answer is SB, which then
+// holds `received`; SC bit 7 clears and the serial interrupt is requested.
+// Otherwise the answer is 0xFF and nothing changes.
+uint8_t TakeLinkByte(uint8_t received);
+
 // One pass of the loop, with a waiting request served first.
 PassResult EmulationPass();
 
@@ -157,6 +183,10 @@ bool IsRecordingInput();  // any thread
 // Refuses (false, the reason in `why`, the machine untouched) a recording of
 // another cartridge, another version, or a damaged or truncated one.
 bool StartReplay(const uint8_t* data, size_t size, uint64_t* passes, uint64_t* frameHash, std::string* why);
+// Emulation thread: counts the cartridge loads and state loads (rewind steps
+// included) so far. A frame presented after it changed does not follow from
+// the frames before, so a host that blends frames starts afresh.
+uint32_t PictureRestarts();
 
 // Takes the cartridge out (its battery save written): the machine is left as
 // before the first load, for a header that must decide alone.

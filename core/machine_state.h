@@ -128,6 +128,9 @@ struct MachineState {
     uint32_t TimerCycles = 0;
     int32_t TimaCounter = 0;
     uint8_t SerialBits = 0;
+    // The bits still to come in, from the top: a link partner's answer, 1 bits
+    // after it, and 0xFF whenever no partner answered (core/serial_shifter.h).
+    uint8_t SerialIncoming = 0xFF;
 
     // --- LCD sequencer ----------------------------------------------------
     int32_t ModeIndex = 0;
@@ -229,11 +232,19 @@ struct MachineState {
     // for slot StateSlot (1-4) of the running cartridge, stored before it.
     std::atomic<uint8_t> StateRequest{0};
     std::atomic<uint8_t> StateSlot{0};
+    // Raised by a link's reader when its partner sent something: served by the
+    // front door before the next pass, like the requests above (RequestLinkService).
+    std::atomic<uint8_t> LinkRequest{0};
     std::atomic<void*> MainWindow{nullptr};
     // Bumped by the window thread after it changes Running, Paused,
     // LoadPending or StateRequest; a paused emulation thread waits on it
     // instead of polling.
     std::atomic<uint32_t> WakeCount{0};
+    // Counts the moments after which the picture does not follow from the one
+    // shown before: a cartridge load and every state load (a rewind step
+    // included). Bumped on the emulation thread; a host that blends frames
+    // starts afresh when it changes (PictureRestarts in the front door).
+    std::atomic<uint32_t> PictureRestarts{0};
     // Frames presented plus frames passed with the LCD off, counted by the
     // sequencer; the front door watches it to find the end of a frame.
     uint64_t FramesCompleted = 0;
@@ -243,6 +254,7 @@ struct MachineState {
 constexpr uint8_t STATE_REQUEST_NONE = 0;
 constexpr uint8_t STATE_REQUEST_SAVE = 1;
 constexpr uint8_t STATE_REQUEST_LOAD = 2;
+constexpr uint8_t STATE_REQUEST_CHEATS = 3;  // the cheat dialog's codes (RequestCheats)
 
 extern MachineState Machine;
 

@@ -37,6 +37,20 @@ struct PlatformServices {
     // A program started a serial transfer: `value` is the byte in SB.
     void (*SerialByteSent)(uint8_t value) = nullptr;
 
+    // A link cable (link/), when the host has one: sends `value`, the byte in
+    // SB of a transfer this side drives, to the partner and waits at most the
+    // link's timeout for its answer, which the transfer shifts in. Returns
+    // 0xFF when there is no partner or no answer came in time. Called on the
+    // emulation thread inside the pass that starts the transfer: the only
+    // place it waits on the link.
+    uint8_t (*ExchangeSerialByte)(uint8_t value) = nullptr;
+
+    // The partner sent something (RequestLinkService): the host answers each
+    // byte the partner clocked in with TakeLinkByte (core/machine_door.h) and
+    // takes note of a lost connection. Called by the front door on the
+    // emulation thread, between passes, paused or not.
+    void (*ServeLink)() = nullptr;
+
     // Reading or writing a cartridge's battery save went wrong; `message` names
     // the file, what failed and what became of the save. May be called from the
     // emulation thread.

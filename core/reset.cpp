@@ -133,6 +133,7 @@ void ResetMachine() {
 
     ResetRegisters();
     Machine.SerialBits = 0;
+    Machine.SerialIncoming = 0xFF;
     Machine.LcdOffCounter = 0;
     ClearMemories();
 

@@ -16,6 +16,7 @@
 #include "core/state_stream.h"
 #include "cpu/opcode.h"
 #include "memory/address_space.h"
+#include "memory/cartridge_stem.h"
 #include "memory/file_read.h"
 #include "memory/file_replace.h"
 #include "memory/io_registers.h"
@@ -276,6 +277,7 @@ bool LoadStateBody(const uint8_t* body, size_t bodySize, std::string* why) {
     RebuildPixelValues();
     ResetSoundOutput(Machine.Sound);  // what was queued belongs to the machine left behind
     Machine.CartRamDirty = 1;  // the battery save takes on the state's cartridge RAM
+    Machine.PictureRestarts.fetch_add(1, std::memory_order_relaxed);
     if (Platform.ShowLoadedFrame) Platform.ShowLoadedFrame();
     return true;
 }
@@ -313,9 +315,5 @@ void CartridgeIdentity(uint8_t* out) {
 }
 
 std::string StateSlotPath(const std::string& romPath, int slot) {
-    size_t nameStart = romPath.find_last_of('/');
-    nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
-    size_t dot = romPath.find_last_of('.');
-    std::string stem = dot == std::string::npos || dot <= nameStart ? romPath : romPath.substr(0, dot);
-    return stem + ".ss" + std::to_string(slot);
+    return CartridgeStem(romPath) + ".ss" + std::to_string(slot);
 }

@@ -74,6 +74,6 @@ bool LoadStateFile(const char* path, std::string* why);
 constexpr size_t CARTRIDGE_IDENTITY_SIZE = 20;
 void CartridgeIdentity(uint8_t* out);
 
-// The state slot `slot` (1-4) of a cartridge file: its extension replaced by
-// ".ss<slot>", e.g. game.gb -> game.ss1.
+// The state slot `slot` (1-4) of a cartridge file: its stem
+// (memory/cartridge_stem.h) and ".ss<slot>", e.g. game.gb -> game.ss1.
 std::string StateSlotPath(const std::string& romPath, int slot);

@@ -16,7 +16,7 @@ JOBS=${JOBS:-2}
 
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZOLVO_FUZZ=ON -DZOLVO_BUILD_APP=OFF -DZOLVO_BUILD_TESTS=OFF -DZOLVO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$BUILD" -j"$JOBS" --target fuzz_cartridge_run fuzz_cartridge_header fuzz_state_load
+cmake --build "$BUILD" -j"$JOBS" --target fuzz_cartridge_run fuzz_cartridge_header fuzz_state_load fuzz_link_wire fuzz_rom_patch
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -37,4 +37,8 @@ run_target() {
 run_target fuzz_cartridge_run "$ROOT/fuzz/corpus/run" -max_len=65536
 run_target fuzz_cartridge_header "$ROOT/fuzz/corpus/header" -max_len=1024
 run_target fuzz_state_load "$ROOT/fuzz/corpus/state" -max_len=4096
+# The link reader is small: a short fixed budget covers it.
+SECONDS_PER_TARGET=${FUZZ_LINK_SECONDS:-15} run_target fuzz_link_wire "$ROOT/fuzz/corpus/link" -max_len=512
+# The patch readers: small and pure, a short fixed budget.
+SECONDS_PER_TARGET=${FUZZ_PATCH_SECONDS:-20} run_target fuzz_rom_patch "$ROOT/fuzz/corpus/patch" -max_len=4096
 echo "== fuzzing found nothing"

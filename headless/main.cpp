@@ -11,9 +11,13 @@
 #include "core/rewind_history.h"
 #include "headless/audio_output.h"
 #include "headless/frame_output.h"
+#include "headless/headless_link.h"
 #include "headless/headless_platform.h"
 #include "headless/keys_script.h"
 #include "headless/options.h"
+#include "headless/screenshot_picture.h"
+#include "headless/stop_signals.h"
+#include "core/program_version.h"
 #include "headless/trace.h"
 #include "memory/battery_save.h"
 #include "memory/cartridge.h"
@@ -39,10 +43,12 @@ bool OpenSerialOutput(const std::string& path, std::string& error) {
 // The same start as the desktop program, then the cartridge load; the display
 // format comes first, since palette writes compute display values from the
 // first reset on.
-bool StartAndLoad(const std::string& romPath, const PixelFormatChoice& format, std::string& error) {
+bool StartAndLoad(const HeadlessOptions& options, const PixelFormatChoice& format, std::string& error) {
     UsePixelFormat(format);
     StartMachine();
-    if (LoadCartridgeFile(romPath.c_str(), &error)) return true;
+    const char* patch = options.PatchPath.empty() ? nullptr : options.PatchPath.c_str();
+    if (LoadCartridgeFile(options.RomPath.c_str(), &error, false, patch))
+        return AddCheatCodes(options.Cheats, &error);  // checked with the options already
     if (!Run.LoadFailure.empty()) error = Run.LoadFailure;  // the load's own report says more
     return false;
 }
@@ -80,6 +86,7 @@ int main(int argc, char** argv) {
     std::string error;
     switch (ParseOptions(argc, argv, options, error)) {
     case PARSE_HELP: PrintUsage(stdout); return 0;
+    case PARSE_VERSION: std::printf("zolvo-headless %s\n", PROGRAM_VERSION); return 0;
     case PARSE_ERROR:
         Fail(2, error);
         std::fprintf(stderr, "Try 'zolvo-headless --help'.\n");
@@ -92,6 +99,7 @@ int main(int argc, char** argv) {
     if (!CheckCartridgeFile(options.RomPath.c_str(), &error)) return Fail(1, error);
 
     InstallHeadlessPlatform();
+    InstallStopSignals();  // from here on, a stop still writes what was asked for
     if (!OpenSerialOutput(options.SerialPath, error)) return Fail(2, error);
     if (!options.TracePath.empty() && !StartTrace(options.TracePath, options.TraceStart, error)) return Fail(2, error);
     BatterySavesEnabled = !options.NoSave;
@@ -99,11 +107,13 @@ int main(int argc, char** argv) {
     bool replaying = !options.ReplayPath.empty();
     bool keepFrames = !options.ScreenshotPath.empty() || options.FrameHash || replaying;
     if (keepFrames) AddFrameAction(KeepPresentedFrame);
-    if (!StartAndLoad(options.RomPath, *FindPixelFormat(options.PixelFormat), error)) return Fail(1, error);
+    if (!options.ScreenshotPath.empty() && options.FrameBlending) AddFrameAction(KeepFramesForBlending);
+    if (!StartAndLoad(options, *FindPixelFormat(options.PixelFormat), error)) return Fail(1, error);
     if (!options.LoadStatePath.empty()) {
         if (!LoadStateFile(options.LoadStatePath.c_str(), &error)) return Fail(1, error);
         // The state's picture is the one shown until the next frame.
         if (keepFrames) KeepPresentedFrame(true);
+        if (!options.ScreenshotPath.empty() && options.FrameBlending) KeepFramesForBlending(true);
     }
     uint64_t replayPasses = 0, replayHash = 0;
     if (replaying) {
@@ -119,19 +129,24 @@ int main(int argc, char** argv) {
         StartKeyScript(std::move(keys));
     }
 
+    if (!StartHeadlessLink(options.Link, error)) return Fail(2, error);
+
     auto start = std::chrono::steady_clock::now();
     uint64_t passes = 0;
     // Frames as the front door ends them: a quiet frame is counted as an
-    // LCD-off frame, so the run ends whatever the cartridge does.
+    // LCD-off frame, so the run ends whatever the cartridge does. A stop
+    // signal is looked at between frames, never inside the run of passes.
     // A replay runs to its recording's end instead.
     uint64_t frames = replaying ? UINT64_MAX : options.Frames;
     uint64_t maxPasses = replaying ? replayPasses : options.MaxPasses;
-    while (Run.Frames < frames && passes < maxPasses) {
+    while (Run.Frames < frames && passes < maxPasses && !StopSignal()) {
         FrameRun run = RunUntilNextFrame(maxPasses - passes);
         passes += run.Passes;
         if (run.End == FRAME_PAUSED || run.End == FRAME_STOPPED) break;
         if (run.Passes == 0 && run.End == FRAME_LIMIT) break;  // nothing runs any more
+        if (options.EndWithPartner && PartnerLeft()) break;
     }
+    StopHeadlessLink();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Run.RewindFrames = RewindFramesKept();
     Run.RewindBytes = RewindBytesKept();
@@ -152,15 +167,18 @@ int main(int argc, char** argv) {
     if (options.Bench) PrintBench(passes, seconds);
     if (!options.ScreenshotPath.empty() || options.FrameHash) {
         std::vector<uint8_t> rgb = FrameToRgb(LastPresentedFrame());
-        if (!options.ScreenshotPath.empty() && !WritePng(options.ScreenshotPath, rgb, error)) return Fail(2, error);
+        std::vector<uint8_t> shot = rgb;  // the hash stays on the raw picture
+        if (options.ColourCorrection || options.FrameBlending)
+            shot = FrameToRgb(ScreenshotFrame(LastPresentedFrame(), options.ColourCorrection, options.FrameBlending).data());
+        if (!options.ScreenshotPath.empty() && !WritePng(options.ScreenshotPath, shot, error)) return Fail(2, error);
         if (options.FrameHash) std::printf("%s\n", HashText(Fnv1a64(rgb.data(), rgb.size())).c_str());
     }
-    if (replaying) {
+    if (replaying && StopExitCode() == 0) {
         uint64_t hash = FrameHash(LastPresentedFrame());
         if (passes != replayPasses || hash != replayHash)
             return Fail(1, "the replay differs from its recording at its end, pass " + std::to_string(passes) +
                                ": the recording's last frame has hash " + HashText(replayHash) +
                                ", the replay's has " + HashText(hash));
     }
-    return 0;
+    return StopExitCode();
 }

@@ -1,5 +1,6 @@
 #include "headless/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "headless/frame_output.h"
 #include "headless/keys_script.h"
+#include "memory/cheat_codes.h"
 #include "sound/sound_output.h"
 
 namespace {
@@ -87,6 +89,16 @@ const OptionSpec OPTIONS[] = {
          o.ScreenshotPath = v;
          return true;
      }},
+    {"--colour-correction", nullptr, "with --screenshot: colours as the colour handheld's screen showed them",
+     [](HeadlessOptions& o, const char*, std::string&) {
+         o.ColourCorrection = true;
+         return true;
+     }},
+    {"--frame-blending", nullptr, "with --screenshot: the frame averaged with the one before it",
+     [](HeadlessOptions& o, const char*, std::string&) {
+         o.FrameBlending = true;
+         return true;
+     }},
     {"--frame-hash", nullptr, "print the FNV-1a 64 hash of the last presented frame's RGB bytes, as the last line",
      [](HeadlessOptions& o, const char*, std::string&) {
          o.FrameHash = true;
@@ -132,6 +144,31 @@ const OptionSpec OPTIONS[] = {
          e = std::string("--sample-rate must be 8000, 11025, 22050 or 44100, not \"") + v + "\"";
          return false;
      }},
+    {"--cheat", "CODE", "a Game Genie (ABC-DEF, ABC-DEF-GHI) or GameShark (01VVLLHH) code; may be given again",
+     [](HeadlessOptions& o, const char* v, std::string& e) {
+         CheatCode code;
+         std::string why;
+         o.Cheats.push_back(v);
+         if (DecodeCheatCode(v, code, why)) return true;
+         e = std::string("--cheat \"") + v + "\": " + why;
+         return false;
+     }},
+    {"--patch", "FILE", "apply this IPS, UPS or BPS patch instead of one beside the cartridge",
+     [](HeadlessOptions& o, const char* v, std::string&) {
+         o.PatchPath = v;
+         return true;
+     }},
+    {"--link-listen", "[ADDR:]PORT", "wait for a link partner on ADDR (default 127.0.0.1) and PORT before the first pass",
+     [](HeadlessOptions& o, const char* v, std::string& e) { return ApplyLinkOption(o.Link, "--link-listen", v, e); }},
+    {"--link-connect", "HOST:PORT", "connect to a link partner at HOST and PORT before the first pass",
+     [](HeadlessOptions& o, const char* v, std::string& e) { return ApplyLinkOption(o.Link, "--link-connect", v, e); }},
+    {"--link-timeout", "MS", "the longest wait for the link partner's reply, 1 to 10000 ms (default 500); the partner is awaited 20 times as long",
+     [](HeadlessOptions& o, const char* v, std::string& e) { return ApplyLinkOption(o.Link, "--link-timeout", v, e); }},
+    {"--end-with-partner", nullptr, "with a link: the run also ends, normally, when the partner leaves",
+     [](HeadlessOptions& o, const char*, std::string&) {
+         o.EndWithPartner = true;
+         return true;
+     }},
 };
 
 // A replay brings its own start and keys.
@@ -155,6 +192,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, HeadlessOptions& opt
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return PARSE_HELP;
+        if (arg == "--version") return PARSE_VERSION;
         if (arg.size() < 2 || arg[0] != '-' || arg == "-") {
             if (!options.RomPath.empty()) {
                 error = "only one cartridge can be run, but \"" + options.RomPath + "\" and \"" + arg + "\" were given";
@@ -192,6 +230,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, HeadlessOptions& opt
         error = "no cartridge was given";
         return PARSE_ERROR;
     }
+    if (!CheckLinkOptions(options.Link, error)) return PARSE_ERROR;
     return CheckReplayAlone(options, error) ? PARSE_RUN : PARSE_ERROR;
 }
 
@@ -199,9 +238,15 @@ void PrintUsage(FILE* out) {
     std::fprintf(out, "usage: zolvo-headless ROM [options]\n\n"
                       "Runs the cartridge ROM without a window, as fast as the host allows.\n\n"
                       "options:\n");
+    // One column for all the texts, at least two spaces right of the longest
+    // option (the manual page is made from this text and needs the gap).
+    int width = 20;
+    for (const OptionSpec& row : OPTIONS)
+        width = std::max(width, int(std::strlen(row.Name) + (row.ValueName ? 1 + std::strlen(row.ValueName) : 0)) + 1);
     for (const OptionSpec& row : OPTIONS) {
         std::string left = std::string(row.Name) + (row.ValueName ? std::string(" ") + row.ValueName : "");
-        std::fprintf(out, "  %-20s %s\n", left.c_str(), row.Help);
+        std::fprintf(out, "  %-*s %s\n", width, left.c_str(), row.Help);
     }
-    std::fprintf(out, "  %-20s %s\n", "--help", "show this text");
+    std::fprintf(out, "  %-*s %s\n", width, "--help", "show this text");
+    std::fprintf(out, "  %-*s %s\n", width, "--version", "print the version");
 }

@@ -11,6 +11,7 @@
 #include "core/clocked_units.h"
 #include "core/machine_state.h"
 #include "core/state_stream.h"
+#include "memory/cheats.h"
 #include "memory/io_registers.h"
 #include "memory/real_time_clock.h"
 #include "video/palettes.h"
@@ -108,11 +109,21 @@ void MapPages(Byte** table, unsigned firstPage, unsigned endPage, Byte* base) {
     for (unsigned page = firstPage; page < endPage; ++page) table[page] = base + (page - firstPage) * 256;
 }
 
+// ROM pages from `imageOffset` of the ROM image on; a page that a Game Genie
+// code changes shows its patched copy instead (memory/cheats.h).
+void MapRomPages(unsigned firstPage, unsigned endPage, size_t imageOffset) {
+    MapPages(Machine.ReadPages, firstPage, endPage, static_cast<const uint8_t*>(Machine.RomImage + imageOffset));
+    if (CheatRomPages == nullptr) [[likely]]
+        return;
+    for (unsigned page = firstPage; page < endPage; ++page)
+        if (const uint8_t* copy = CheatRomPages[imageOffset / 256 + (page - firstPage)]) Machine.ReadPages[page] = copy;
+}
+
 // The switchable ROM bank at 0x4000-0x7FFF, which a ROM bank switch changes.
 void MapRomBankPages() {
     if (Machine.RomImage == nullptr) return;
     int32_t bankOffset = Machine.CartType == 1 ? 0 : Machine.RomBankOffset;
-    MapPages(Machine.ReadPages, 0x40, 0x80, static_cast<const uint8_t*>(Machine.RomImage + 0x4000 + bankOffset));
+    MapRomPages(0x40, 0x80, size_t(0x4000 + bankOffset));
 }
 
 // 0xA000-0xBFFF, which the other bank controller writes change (the RAM bank,
@@ -148,7 +159,7 @@ void RemapMemory() {
     uint8_t* memory = Machine.MemoryImage;
     bool colour = ColourBanksPossible();
 
-    MapPages(reads, 0x00, 0x40, static_cast<const uint8_t*>(Machine.RomImage));
+    MapRomPages(0x00, 0x40, 0);
     MapRomBankPages();
     if (!colour) MapPages(reads, 0x80, 0xA0, static_cast<const uint8_t*>(memory + 0x8000));
     MapExternalRamPages();

@@ -12,6 +12,7 @@
 
 #include "core/machine_state.h"
 #include "core/platform.h"
+#include "memory/cartridge_stem.h"
 #include "memory/file_replace.h"
 #include "memory/real_time_clock.h"
 
@@ -161,14 +162,7 @@ uint8_t* BatteryRamBytes() {
     return Machine.CartRam;
 }
 
-std::string BatterySavePath(const std::string& romPath) {
-    size_t nameStart = romPath.find_last_of('/');
-    nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
-    size_t dot = romPath.find_last_of('.');
-    // A dot that opens the name (".hidden") or sits in a folder name is no extension.
-    if (dot == std::string::npos || dot <= nameStart) return romPath + ".sav";
-    return romPath.substr(0, dot) + ".sav";
-}
+std::string BatterySavePath(const std::string& romPath) { return CartridgeStem(romPath) + ".sav"; }
 
 void StartBatterySave(const char* romPath) {
     Save = BatterySaveState{};

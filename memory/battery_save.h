@@ -40,8 +40,8 @@ size_t BatteryRamSize();
 // Where the loaded cartridge's battery RAM lives, in address order.
 uint8_t* BatteryRamBytes();
 
-// The save file of a cartridge file: its extension replaced by ".sav", or
-// ".sav" appended when the name has none.
+// The save file of a cartridge file: its stem (memory/cartridge_stem.h) and
+// ".sav", e.g. game.gb or game.zip -> game.sav.
 std::string BatterySavePath(const std::string& romPath);
 
 // Takes on the cartridge just loaded from `romPath`: if it has battery RAM or

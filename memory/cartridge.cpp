@@ -13,6 +13,8 @@
 
 #include "core/machine_state.h"
 #include "memory/address_space.h"
+#include "memory/cartridge_archive.h"
+#include "memory/cheats.h"
 #include "memory/real_time_clock.h"
 
 namespace {
@@ -120,7 +122,8 @@ bool ReadCartridgeFile(const char* path, size_t limit, std::vector<uint8_t>& out
         reason = std::strerror(errno);
     else if (S_ISDIR(info.st_mode))
         reason = "it is a folder, not a cartridge file";
-    else if (ReadFileStart(path, limit, out, &reason))
+    else if (IsArchivePath(path) ? ReadArchivedCartridge(path, limit, out, &reason)
+                                 : ReadFileStart(path, limit, out, &reason))
         return true;
     if (why) *why = RefusalMessage(path, reason);
     return false;
@@ -150,6 +153,7 @@ bool InstallCartridge(const CartridgeHeader& header, const uint8_t* data, size_t
     Machine.CartTypeCode = header.TypeCode;
     Machine.RamSizeCode = header.RamSizeCode;
     StartRealTimeClock(header.TypeCode);
+    DropCheats();  // they were the old cartridge's
     delete[] Machine.RomImage;
     Machine.RomImage = rom;
     RemapMemory();
@@ -163,6 +167,7 @@ bool LoadCartridgeImage(const uint8_t* data, size_t size) {
 }
 
 void FreeRomImage() {
+    DropCheats();
     delete[] Machine.RomImage;
     Machine.RomImage = nullptr;
     RemapMemory();

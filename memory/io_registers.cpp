@@ -4,7 +4,7 @@
 
 #include "core/machine_state.h"
 #include "memory/joypad_journal.h"
-#include "core/platform.h"
+#include "core/serial_shifter.h"
 #include "core/state_stream.h"
 #include "memory/address_space.h"
 #include "sound/sound_unit.h"
@@ -32,10 +32,7 @@ uint8_t ComposeJoypad(uint8_t v) {
 }
 
 void WriteSerialControl(uint8_t& value) {
-    if ((value & 0x81) == 0x81) {
-        Machine.SerialBits = 8;
-        if (Platform.SerialByteSent) Platform.SerialByteSent(Machine.MemoryImage[REG_SB]);
-    }
+    if ((value & 0x81) == 0x81) StartSerialTransfer();
     value |= 0x7E;
 }
 

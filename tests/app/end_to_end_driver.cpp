@@ -10,7 +10,10 @@
 //    sees the picture at 480 x 432 and ends with Escape;
 // 6. starts it once more: the picture comes back at 480 x 432; Ctrl+5 makes
 //    the window cover the screen with the picture at 5x, centred on black;
-//    Escape still ends it with 0.
+//    Escape still ends it with 0;
+// 7. in between, one run chooses Resolution -> Colour Correction from the
+//    keyboard (Alt+R, C): the red and blue become the colour handheld's screen
+//    colours; chosen again, the raw colours come back.
 // The program keeps its settings in a temporary folder of this run's own.
 // Prints what it checks; exit code 0 when everything held.
 #include <X11/Xatom.h>
@@ -133,9 +136,22 @@ bool IsRed(Rgb c) { return c.Red > 200 && c.Green < 40 && c.Blue < 40; }
 bool IsBlue(Rgb c) { return c.Blue > 200 && c.Red < 40 && c.Green < 40; }
 bool IsBlack(Rgb c) { return c.Red < 16 && c.Green < 16 && c.Blue < 16; }
 
+// The cartridge's red (0x001F) and blue (0x7C00) through the screen model
+// (R = 26r + 4g + 2b, G = 24g + 8b, B = 6r + 4g + 22b, clamped to 960, >> 2).
+constexpr Rgb CORRECTED_RED{201, 0, 46};
+constexpr Rgb CORRECTED_BLUE{15, 62, 170};
+
+// Within what a 5-5-5 screen keeps of an 8-bit channel.
+bool IsNear(Rgb c, Rgb want) {
+    return std::abs(c.Red - want.Red) <= 12 && std::abs(c.Green - want.Green) <= 12 && std::abs(c.Blue - want.Blue) <= 12;
+}
+bool IsCorrectedRed(Rgb c) { return IsNear(c, CORRECTED_RED); }
+bool IsCorrectedBlue(Rgb c) { return IsNear(c, CORRECTED_BLUE); }
+
 // The picture fills the bottom 144k rows of the window (the menu bar is above
-// it): the left half red, the right half blue, sampled across the whole area.
-bool ShowsCartridgePicture(Display* display, Window window, int scale, bool report) {
+// it): the left half red, the right half blue, sampled across the whole area;
+// with `corrected`, the two as the colour correction shows them.
+bool ShowsCartridgePicture(Display* display, Window window, int scale, bool report, bool corrected = false) {
     int width = 160 * scale, height = 144 * scale;
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
@@ -152,7 +168,8 @@ bool ShowsCartridgePicture(Display* display, Window window, int scale, bool repo
     for (int y = 2 * scale; y < height && good; y += step)
         for (int x = 2 * scale; x < width && good; x += step) {
             Rgb c = PixelAt(image, x, y);
-            bool expected = x < width / 2 ? IsRed(c) : IsBlue(c);
+            bool expected = corrected ? (x < width / 2 ? IsCorrectedRed(c) : IsCorrectedBlue(c))
+                                      : (x < width / 2 ? IsRed(c) : IsBlue(c));
             if (!expected) {
                 good = false;
                 if (!report) continue;
@@ -165,16 +182,16 @@ bool ShowsCartridgePicture(Display* display, Window window, int scale, bool repo
 }
 
 // The first frames show the cartridge still drawing its map; give it a moment.
-bool WaitForPicture(Display* display, Window window, int scale) {
+bool WaitForPicture(Display* display, Window window, int scale, bool corrected = false) {
     auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {
         XWindowAttributes attributes;
         XGetWindowAttributes(display, window, &attributes);
-        if (attributes.map_state == IsViewable && ShowsCartridgePicture(display, window, scale, false))
-            return ShowsCartridgePicture(display, window, scale, true);
+        if (attributes.map_state == IsViewable && ShowsCartridgePicture(display, window, scale, false, corrected))
+            return ShowsCartridgePicture(display, window, scale, true, corrected);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return ShowsCartridgePicture(display, window, scale, true);
+    return ShowsCartridgePicture(display, window, scale, true, corrected);
 }
 
 void SendKey(Display* display, Window window, KeySym symbol, unsigned int modifiers = 0) {
@@ -225,7 +242,7 @@ bool ExitedWithZero(pid_t child) {
 }
 
 // How a run ends, and what it does first.
-enum Run { ESCAPE, WINDOW_MANAGER, CHOOSE_3X, FULLSCREEN };
+enum Run { ESCAPE, WINDOW_MANAGER, CHOOSE_3X, COLOUR_CORRECTION, FULLSCREEN };
 
 Window StartAndFindWindow(const char* program, const char* rom, pid_t* child) {
     *child = StartProgram(program, rom);
@@ -248,6 +265,21 @@ bool ChooseThreeTimes(Display* display, Window window) {
     SendKey(display, window, XK_3);
     std::printf("chose Resolution 3x3\n");
     return WaitForPicture(display, window, 3);
+}
+
+// Resolution -> Colour Correction from the keyboard (C is its mnemonic), on
+// and then off again.
+bool ToggleColourCorrection(Display* display, Window window, int scale) {
+    bool good = true;
+    for (bool corrected : {true, false}) {
+        SendKey(display, window, XK_r, Mod1Mask);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SendKey(display, window, XK_c);
+        std::printf("chose Resolution Colour Correction\n");
+        if (!WaitForPicture(display, window, scale, corrected))
+            good = Fail(corrected ? "Colour Correction did not correct the colours" : "the raw colours did not come back");
+    }
+    return good;
 }
 
 // Ctrl+5: the window covers the screen; the picture, at the largest whole
@@ -302,8 +334,9 @@ bool RunOnce(Display* display, const char* program, const char* rom, Run run) {
     pid_t child;
     Window window = StartAndFindWindow(program, rom, &child);
     if (!window) return false;
-    bool good = WaitForPicture(display, window, run == FULLSCREEN ? 3 : 2);
+    bool good = WaitForPicture(display, window, run == FULLSCREEN || run == COLOUR_CORRECTION ? 3 : 2);
     if (run == CHOOSE_3X) good = ChooseThreeTimes(display, window) && good;
+    if (run == COLOUR_CORRECTION) good = ToggleColourCorrection(display, window, 3) && good;
     if (run == FULLSCREEN) good = CoversTheScreen(display, window) && good;
     if (run == WINDOW_MANAGER)
         SendDeleteWindow(display, window);
@@ -331,6 +364,7 @@ int main(int argc, char** argv) {
     bool good = RunOnce(display, argv[1], argv[2], ESCAPE);
     good = RunOnce(display, argv[1], argv[2], WINDOW_MANAGER) && good;
     good = RunOnce(display, argv[1], argv[2], CHOOSE_3X) && good;
+    good = RunOnce(display, argv[1], argv[2], COLOUR_CORRECTION) && good;
     good = RunOnce(display, argv[1], argv[2], FULLSCREEN) && good;
     XCloseDisplay(display);
     std::error_code ignored;

@@ -78,6 +78,11 @@ private slots:
             "&Files > &Load State > Slot &4 [40124]",
             "&Files > Record &Input [40131] grayed",
             "&Files > S&top Recording [40132] grayed",
+            "&Files > C&heats… [40141]",
+            "&Files > Link &Cable >",
+            "&Files > Link &Cable > &Wait for a Partner… [40161]",
+            "&Files > Link &Cable > &Connect to a Partner… [40162]",
+            "&Files > Link &Cable > &Disconnect [40163]",
             "&Files > ---",
             "&Files > E&xit [40006]",
             "&Sound > &On [40033] checked",
@@ -98,6 +103,10 @@ private slots:
             "&Resolution > &4x4 (800x600) [40025]",
             "&Resolution > ---",
             "&Resolution > &Toggle Fullscreen CTRL+5 [40043]",
+            "&Resolution > ---",
+            "&Resolution > &Colour Correction [40151]",
+            "&Resolution > &Frame Blending [40152]",
+            "&Resolution > &Integer Scaling [40153] checked",
             "&About > Zolvo by the Zolvo developers, 2026 [40038]",
         };
         QCOMPARE(lines, expected);
@@ -106,6 +115,7 @@ private slots:
     // The original menu shows no tick boxes on unchecked items, besides the
     // Sound menu's radio groups (one item of each checked), and no item has a
     // keyboard shortcut (no accelerator table: Ctrl+5 is the window's key).
+    // The picture options added under Resolution are tick boxes of their own.
     void noShortcutsAndNoEmptyTickBoxes() {
         QMenuBar bar;
         BuildMainMenu(&bar);
@@ -113,7 +123,9 @@ private slots:
             QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
             QVERIFY2(action->shortcuts().isEmpty(), qPrintable(action->text()));
             QVERIFY2(!action->text().contains(QLatin1Char('\t')), qPrintable(action->text()));
-            if (action->isCheckable() && !action->actionGroup())
+            int id = action->data().toInt();
+            bool pictureOption = id == CMD_COLOUR_CORRECTION || id == CMD_FRAME_BLENDING || id == CMD_INTEGER_SCALING;
+            if (action->isCheckable() && !action->actionGroup() && !pictureOption)
                 QVERIFY2(action->isChecked(), qPrintable(action->text()));
             if (QActionGroup* group = action->actionGroup()) {
                 QVERIFY(group->isExclusive());

@@ -37,7 +37,7 @@ private slots:
     void firstDialogOpensInDotWithTheCartFilter() {
         LoadRom();
         QCOMPARE(Dialogs.Folders, QStringList{"."});
-        QCOMPARE(Dialogs.Filters, QStringList{"GB Carts (*.gb *.gbc)"});
+        QCOMPARE(Dialogs.Filters, QStringList{"GB Carts (*.gb *.gbc);;Archives (*.zip *.7z *.gz);;All files (*)"});
     }
 
     void cancelResumes() {

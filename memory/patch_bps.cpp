@@ -41,15 +41,7 @@ bool ApplyBpsPatch(Bytes source, Bytes patch, std::vector<uint8_t>& target, std:
         return false;
     }
     pos += size_t(metadataSize);  // free text the program has no use for
-    if (sourceSize != source.size()) {
-        why = "it is for a cartridge of " + std::to_string(sourceSize) + " bytes, not " + std::to_string(source.size());
-        return false;
-    }
-    if (targetSize > LARGEST_PATCHED_ROM) {
-        why = "it writes past 8 MB, the largest cartridge";
-        return false;
-    }
-    target.assign(size_t(targetSize), 0x00);
+    if (!PrepareTarget(source, sourceSize, targetSize, target, why)) return false;
     size_t out = 0;
     int64_t sourceRel = 0, targetRel = 0;
     const char* outside = "an action reads or writes outside the cartridge or its result";

@@ -21,15 +21,7 @@ bool ApplyUpsPatch(Bytes source, Bytes patch, std::vector<uint8_t>& target, std:
         why = "it is truncated: its sizes run past the patch's end";
         return false;
     }
-    if (sourceSize != source.size()) {
-        why = "it is for a cartridge of " + std::to_string(sourceSize) + " bytes, not " + std::to_string(source.size());
-        return false;
-    }
-    if (targetSize > LARGEST_PATCHED_ROM) {
-        why = "it writes past 8 MB, the largest cartridge";
-        return false;
-    }
-    target.assign(size_t(targetSize), 0x00);
+    if (!PrepareTarget(source, sourceSize, targetSize, target, why)) return false;
     std::copy_n(source.begin(), std::min(source.size(), target.size()), target.begin());
     // Changed bytes may lie anywhere below the longer of the two files.
     uint64_t reach = std::max<uint64_t>(sourceSize, targetSize);

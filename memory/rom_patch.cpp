@@ -50,6 +50,20 @@ bool ReadPatchBytes(const std::string& path, std::vector<uint8_t>& bytes, std::s
 
 }  // namespace
 
+bool PrepareTarget(Bytes source, uint64_t sourceSize, uint64_t targetSize, std::vector<uint8_t>& target,
+                   std::string& why) {
+    if (sourceSize != source.size()) {
+        why = "it is for a cartridge of " + std::to_string(sourceSize) + " bytes, not " + std::to_string(source.size());
+        return false;
+    }
+    if (targetSize > LARGEST_PATCHED_ROM) {
+        why = "it writes past 8 MB, the largest cartridge";
+        return false;
+    }
+    target.assign(size_t(targetSize), 0x00);
+    return true;
+}
+
 bool CheckPatchFrame(Bytes source, Bytes patch, const char* magic, size_t minimum, std::string& why) {
     if (patch.size() < 4 || std::memcmp(patch.data(), magic, 4) != 0) {
         why = std::string("it does not start with \"") + magic + "\"";

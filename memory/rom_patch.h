@@ -52,6 +52,12 @@ inline uint32_t ReadLittleEndian32(Bytes patch, size_t pos) {
 // CRC-32. `minimum` is the format's smallest valid size.
 bool CheckPatchFrame(Bytes source, Bytes patch, const char* magic, size_t minimum, std::string& why);
 
+// What the UPS and BPS readers check of the sizes they read: the source is
+// the cartridge's size, and the target fits the largest cartridge. On success
+// `target` holds `targetSize` zero bytes.
+bool PrepareTarget(Bytes source, uint64_t sourceSize, uint64_t targetSize, std::vector<uint8_t>& target,
+                   std::string& why);
+
 // The patch a load applies to the cartridge file `romPath`: `chosen` when it
 // is not empty, else the one beside the cartridge with its stem
 // (memory/cartridge_stem.h), BPS before UPS before IPS. Empty when there is

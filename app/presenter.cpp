@@ -174,7 +174,7 @@ void PresentFrame(void*) {
 }
 
 // A loaded state's picture is from another moment than the one shown before.
-void ShowLoadedFrame() {
+void PresentLoadedFrame() {
     if (Ready.load(std::memory_order_acquire)) PublishFrame(true);
 }
 

@@ -34,7 +34,7 @@ void PresentFrame(void* mainWindow);
 
 // A loaded machine state's picture, shown at once, neither paced nor counted
 // (emulation thread).
-void ShowLoadedFrame();
+void PresentLoadedFrame();
 
 // The picture options, off at start (any thread; the next presented frame
 // follows them). Colour correction shows each colour as the colour handheld's

@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(PresentedPicture().convertToFormat(QImage::Format_RGB32).pixel(0, 0) & 0xFFFFFF,
                  qRgb(248, 128, 64) & 0xFFFFFFu);
         FillFrame(0, 0, 31);
-        ShowLoadedFrame();  // a state load or a rewind step
+        PresentLoadedFrame();  // a state load or a rewind step
         QTRY_COMPARE(Shown(), qRgb(0, 0, 248) & 0xFFFFFFu);
         FillFrame(0, 0, 0);
         Present();

@@ -54,6 +54,7 @@ void InstallHostServices() {
     Platform.ReportLoadFailure = SignalMessage;
     Platform.ReportSaveProblem = SignalMessage;  // the same message box
     Platform.ReportStateProblem = SignalMessage;
+    Platform.ReportPatchRefused = SignalMessage;
     Platform.ShowLoadedFrame = PresentLoadedFrame;
     InstallLinkServices();  // the link cable's exchange; unlinked it answers as no partner
 }

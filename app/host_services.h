@@ -6,7 +6,8 @@
 #include <cstddef>
 
 // Fills Platform: SetCaption, GetCurrentDirectory, PresentFrame, FrameEnded,
-// ReportLoadFailure, ReportSaveProblem, ReportStateProblem, ShowLoadedFrame.
+// ReportLoadFailure, ReportSaveProblem, ReportStateProblem, ReportPatchRefused,
+// ShowLoadedFrame.
 void InstallHostServices();
 
 // Remembers the folder of a chosen cartridge file: the folder the next file

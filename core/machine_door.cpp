@@ -178,6 +178,7 @@ void ApplyPatchTo(const char* romPath, const char* chosen, std::vector<uint8_t>&
     std::string patch = PatchFileFor(romPath, chosen ? chosen : "", note);
     if (!patch.empty() && !ApplyPatchFile(patch, image, refusal)) note += refusal;
     Note(note);
+    if (!refusal.empty() && Platform.ReportPatchRefused) Platform.ReportPatchRefused(refusal.c_str());
 }
 
 // The cheats kept beside the cartridge, as the list left them.

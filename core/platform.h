@@ -34,6 +34,11 @@ struct PlatformServices {
     // A cartridge file was refused; `message` names the file and the reason.
     void (*ReportLoadFailure)(const char* message) = nullptr;
 
+    // A patch beside the cartridge was refused and the cartridge loads
+    // without it; `message` names the patch and the reason. (It goes to
+    // stderr as well.)
+    void (*ReportPatchRefused)(const char* message) = nullptr;
+
     // A program started a serial transfer: `value` is the byte in SB.
     void (*SerialByteSent)(uint8_t value) = nullptr;
 

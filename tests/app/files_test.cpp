@@ -106,6 +106,23 @@ private slots:
         QVERIFY(ShownMessages.empty());
     }
 
+    // A patch beside the cartridge that does not fit it: a message naming the
+    // patch, and the cartridge runs unpatched.
+    void refusedPatchIsShown() {
+        QTemporaryDir folder;
+        QString rom = CopyRomWithTitle("app_picture", "PATCHED", folder.path());
+        QString patch = folder.filePath(QStringLiteral("PATCHED.ips"));
+        QFile file(patch);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PATCH\x00\x01");  // a record cut short after its offset
+        file.close();
+        QVERIFY(SubmitRomFile(rom));
+        QTRY_COMPARE(AppWindow->windowTitle(), QStringLiteral("Mirt - PATCHED"));
+        QTRY_COMPARE(int(ShownMessages.size()), 1);
+        QVERIFY2(ShownMessages[0].Text.contains(patch), qPrintable(ShownMessages[0].Text));
+        QVERIFY2(ShownMessages[0].Text.contains(QStringLiteral("unpatched")), qPrintable(ShownMessages[0].Text));
+    }
+
     // A file that is gone: a message, off the list, nothing loaded.
     void missingFileIsTakenOff() {
         QTemporaryDir folder;

@@ -44,9 +44,9 @@
 #include <cstdlib>
 
 #include "app/frame_pacer.h"
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"
-#include "sound/sound_output.h"
+#include "output/sound_output.h"
 #include "sound/sound_ring.h"
 
 namespace {

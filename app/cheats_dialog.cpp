@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/message_box.h"
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 
 namespace {
 

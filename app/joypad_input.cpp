@@ -1,6 +1,6 @@
 #include "app/joypad_input.h"
 
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 
 namespace {
 

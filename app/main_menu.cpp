@@ -19,7 +19,7 @@
 #include "app/recent_files.h"
 #include "app/rom_dialog.h"
 #include "app/window_size.h"
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "app/startup_settings.h"
 #include "app/window_signal.h"
 #include "app/window_size.h"
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/platform.h"
 #include "link/link_cable.h"
 

@@ -19,10 +19,10 @@
 #include "app/fullscreen.h"
 #include "app/message_box.h"
 #include "app/window_signal.h"
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"
-#include "video/colour_correction.h"
-#include "video/frame_blending.h"
+#include "output/colour_correction.h"
+#include "output/frame_blending.h"
 #include "video/pixel_format.h"
 
 namespace {

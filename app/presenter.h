@@ -38,8 +38,8 @@ void PresentLoadedFrame();
 
 // The picture options, off at start (any thread; the next presented frame
 // follows them). Colour correction shows each colour as the colour handheld's
-// screen did (video/colour_correction.h); frame blending shows each frame
-// averaged with the one before (video/frame_blending.h), except the first
+// screen did (output/colour_correction.h); frame blending shows each frame
+// averaged with the one before (output/frame_blending.h), except the first
 // after a cartridge load, a state load or a rewind step. They change only
 // what is painted: PresentedPicture stays the raw frame.
 void SetColourCorrection(bool on);

@@ -15,7 +15,7 @@
 #include "app/message_box.h"
 #include "app/quit_signals.h"
 #include "app/rom_dialog.h"
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 
 bool LoadStartupCartridge(const char* path) {
     std::string why;

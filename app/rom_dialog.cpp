@@ -14,7 +14,7 @@
 #include "app/message_box.h"
 #include "app/recent_files.h"
 #include "app/settings.h"
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"  // PATH_CAPACITY
 
 namespace {

@@ -8,8 +8,8 @@
 #include "app/app_window.h"
 #include "app/message_box.h"
 #include "app/presenter.h"
-#include "core/machine_door.h"
-#include "memory/cartridge_stem.h"
+#include "door/machine_door.h"
+#include "files/cartridge_stem.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/rewind_history.h"
+#include "door/rewind_history.h"
 
 class QSettings;
 

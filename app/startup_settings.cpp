@@ -14,7 +14,7 @@
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "app/window_size.h"
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 
 void ApplySettingsAtStart() {
     ResetFullscreen();

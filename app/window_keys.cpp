@@ -9,7 +9,7 @@
 #include "app/key_bindings.h"
 #include "app/main_menu.h"
 #include "app/screenshot.h"
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
 #include "video/pixel_format.h"

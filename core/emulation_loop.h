@@ -20,7 +20,7 @@ extern void (*TraceHook)();
 // One pass of the loop: Running, a waiting request and Paused are tested in
 // that order, and a pass that finds none of them dispatches an interrupt,
 // runs one instruction and advances the clocks (AdvanceClocks). A request is
-// left to the front door, which serves it and runs on (core/machine_door.h).
+// left to the front door, which serves it and runs on (door/machine_door.h).
 PassResult LoopPass();
 
 // Runs passes while `passes` is below `limit`, counting each that executes in

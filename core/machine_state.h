@@ -84,7 +84,7 @@ struct RegisterFile {
 // The fields fall into two groups.
 //
 // What a saved state carries (walked by each unit's Walk...State function, in
-// the order of the walker list in core/save_state.cpp): the processor, the
+// the order of the walker list in door/save_state.cpp): the processor, the
 // memory image and every bank, the palettes, the counters of the timer,
 // divider, serial shifter and interrupt delays, halt and speed, the LCD
 // sequencer, both DMA engines and the joypad lines.

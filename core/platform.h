@@ -25,7 +25,7 @@ struct PlatformServices {
     void (*PresentFrame)(void* mainWindow) = nullptr;
 
     // A frame ended: shown (`presented`), passed with the LCD off, or 70224
-    // passes with neither (core/machine_door.h); `cycles` is the machine time
+    // passes with neither (door/machine_door.h); `cycles` is the machine time
     // it took, in normal-speed cycles (4194304 a second). Called by the front
     // door on the emulation thread between frames, after the run returned,
     // never inside a pass: the host's pacing, sound and frame counting go here.
@@ -51,7 +51,7 @@ struct PlatformServices {
     uint8_t (*ExchangeSerialByte)(uint8_t value) = nullptr;
 
     // The partner sent something (RequestLinkService): the host answers each
-    // byte the partner clocked in with TakeLinkByte (core/machine_door.h) and
+    // byte the partner clocked in with TakeLinkByte (door/machine_door.h) and
     // takes note of a lost connection. Called by the front door on the
     // emulation thread, between passes, paused or not.
     void (*ServeLink)() = nullptr;

@@ -2,7 +2,7 @@
 //
 // A transfer moves one bit per pass, whatever its cycles, so a transfer has
 // work in every pass. Each shift brings in the top bit of SerialIncoming: the
-// byte a link partner answered with (core/machine_door.h, link/), or 0xFF
+// byte a link partner answered with (door/machine_door.h, link/), or 0xFF
 // with no partner, so that every bit shifted in is then a 1.
 #pragma once
 

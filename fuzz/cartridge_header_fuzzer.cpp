@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
-#include "memory/battery_save.h"
+#include "door/battery_save.h"
 #include "memory/cartridge.h"
 #include "video/pixel_format.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
 #include "video/pixel_format.h"

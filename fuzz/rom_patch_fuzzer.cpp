@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "memory/rom_patch.h"
+#include "files/rom_patch.h"
 
 namespace {
 

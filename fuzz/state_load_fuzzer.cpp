@@ -5,7 +5,7 @@
 //   1  patches to a good version 1 file (the body as it is)
 //   2  patches to the good state's body, packed into a version 2 file here
 //   3  patches to the good version 2 file (its header and packed bytes)
-//   4  a whole input recording (core/input_recording.h), taken to be replayed
+//   4  a whole input recording (door/input_recording.h), taken to be replayed
 //   5  patches to a good input recording
 //
 // A patch is 4 bytes: a 3-byte offset into what it changes and the byte to
@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "core/crc32.h"
-#include "core/input_recording.h"
-#include "core/machine_door.h"
+#include "files/crc32.h"
+#include "door/input_recording.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
 #include "memory/joypad_journal.h"

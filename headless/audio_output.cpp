@@ -6,7 +6,7 @@
 
 #include "core/machine_state.h"
 #include "headless/headless_platform.h"
-#include "sound/sound_output.h"
+#include "output/sound_output.h"
 
 namespace {
 

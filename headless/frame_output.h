@@ -1,5 +1,5 @@
 // Picture output of the headless runner: the display formats it can announce,
-// a PNG of the presented frame and the text of its hash (video/frame_rgb.h).
+// a PNG of the presented frame and the text of its hash (output/frame_rgb.h).
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "video/frame_rgb.h"  // FrameToRgb, Fnv1a64, FRAME_WIDTH, FRAME_HEIGHT
+#include "output/frame_rgb.h"  // FrameToRgb, Fnv1a64, FRAME_WIDTH, FRAME_HEIGHT
 
 // A display pixel format the runner can present in, as a surface describes it.
 struct PixelFormatChoice {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"
-#include "core/rewind_history.h"
+#include "door/rewind_history.h"
 #include "headless/audio_output.h"
 #include "headless/frame_output.h"
 #include "headless/headless_link.h"
@@ -19,9 +19,9 @@
 #include "headless/stop_signals.h"
 #include "core/program_version.h"
 #include "headless/trace.h"
-#include "memory/battery_save.h"
+#include "door/battery_save.h"
 #include "memory/cartridge.h"
-#include "memory/file_read.h"
+#include "files/file_read.h"
 #include "video/pixel_format.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "headless/frame_output.h"
 #include "headless/keys_script.h"
 #include "memory/cheat_codes.h"
-#include "sound/sound_output.h"
+#include "output/sound_output.h"
 
 namespace {
 

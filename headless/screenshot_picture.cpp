@@ -3,10 +3,10 @@
 #include <cstring>
 #include <utility>
 
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"
-#include "video/colour_correction.h"
-#include "video/frame_blending.h"
+#include "output/colour_correction.h"
+#include "output/frame_blending.h"
 
 namespace {
 

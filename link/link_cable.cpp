@@ -16,7 +16,7 @@
 #include <cstring>
 #include <thread>
 
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/platform.h"
 #include "link/link_ring.h"
 #include "link/link_wire.h"

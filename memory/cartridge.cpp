@@ -1,8 +1,6 @@
 // Cartridge loading: the header tables, the title and caption, and RomImage.
 #include "memory/cartridge.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +11,6 @@
 
 #include "core/machine_state.h"
 #include "memory/address_space.h"
-#include "memory/cartridge_archive.h"
 #include "memory/cheats.h"
 #include "memory/real_time_clock.h"
 
@@ -49,27 +46,6 @@ void LookUp(const CodeEntry (&table)[N], uint8_t code, auto& value) {
             value = static_cast<std::remove_reference_t<decltype(value)>>(entry.Value);
             return;
         }
-}
-
-// Reads at most `limit` bytes from the start of the file; on failure `error`
-// says why, to follow "Cannot load <name>: ".
-bool ReadFileStart(const char* path, size_t limit, std::vector<uint8_t>& out, std::string* error) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        if (error) *error = std::strerror(errno);
-        return false;
-    }
-    out.resize(limit);
-    size_t got = std::fread(out.data(), 1, limit, file);
-    bool failed = std::ferror(file) != 0;
-    int readErrno = errno;
-    std::fclose(file);
-    if (failed) {
-        if (error) *error = std::string("it cannot be read (") + std::strerror(readErrno) + ")";
-        return false;
-    }
-    out.resize(got);
-    return true;
 }
 
 // A header as a short file gives it: bytes past the end read as 0xFF.
@@ -111,22 +87,6 @@ CartridgeHeader DecodeCartridgeHeader(const uint8_t* data, size_t size, const Ca
 
 std::string RefusalMessage(const char* name, const std::string& reason) {
     return std::string("Cannot load \"") + name + "\": " + reason + ".";
-}
-
-bool ReadCartridgeFile(const char* path, size_t limit, std::vector<uint8_t>& out, std::string* why) {
-    struct stat info;
-    std::string reason;
-    if (path[0] == '\0')
-        reason = "no file was given";
-    else if (stat(path, &info) != 0)
-        reason = std::strerror(errno);
-    else if (S_ISDIR(info.st_mode))
-        reason = "it is a folder, not a cartridge file";
-    else if (IsArchivePath(path) ? ReadArchivedCartridge(path, limit, out, &reason)
-                                 : ReadFileStart(path, limit, out, &reason))
-        return true;
-    if (why) *why = RefusalMessage(path, reason);
-    return false;
 }
 
 CartridgeKind RunningCartridgeKind() { return {Machine.CartType, Machine.RomBankCount, Machine.RamBankCount}; }

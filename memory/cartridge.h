@@ -35,12 +35,6 @@ CartridgeHeader DecodeCartridgeHeader(const uint8_t* data, size_t size, const Ca
 // "Cannot load "<name>": <reason>."
 std::string RefusalMessage(const char* name, const std::string& reason);
 
-// Reads at most `limit` bytes of the file, or of the cartridge inside it when
-// it is an archive (memory/cartridge_archive.h). On failure returns false with
-// the refusal message (naming the file) in `why`; a folder or a missing file
-// is refused before anything is read.
-bool ReadCartridgeFile(const char* path, size_t limit, std::vector<uint8_t>& out, std::string* why);
-
 // The kind of the running cartridge (emulation thread).
 CartridgeKind RunningCartridgeKind();
 

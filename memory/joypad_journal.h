@@ -4,7 +4,7 @@
 // machine saw, however the keys reached it. Recording keeps each change with
 // the number of the write that first saw it; replaying serves those keys to
 // the same writes again, whatever the live keys are. Rewind and input
-// recordings are built on it (core/machine_door.h).
+// recordings are built on it (door/machine_door.h).
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The sound unit's whole emulated state: one plain record, held in the machine
 // record and walked field by field when the machine is saved. The synthesis
-// buffers that turn it into samples live elsewhere (sound/sound_output.h) and
+// buffers that turn it into samples live elsewhere (output/sound_output.h) and
 // are rebuilt from this record, so they are never saved.
 #pragma once
 

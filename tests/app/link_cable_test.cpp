@@ -17,7 +17,7 @@
 #include "app/rom_dialog.h"
 #include "app/window_signal.h"
 #include "app_test_support.h"
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "link/link_cable.h"
 #include "link/link_wire.h"
 

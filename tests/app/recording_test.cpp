@@ -15,7 +15,7 @@
 #include "app/joypad_input.h"
 #include "app/main_menu.h"
 #include "app_test_support.h"
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"  // KEY_RIGHT ...
 
 namespace {

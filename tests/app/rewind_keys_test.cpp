@@ -8,10 +8,10 @@
 #include "app/app_window.h"
 #include "app/settings.h"
 #include "app_test_support.h"
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
-#include "core/rewind_history.h"
+#include "door/rewind_history.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "core/core_machine.h"
 #include "core/emulation_loop.h"
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"
 #include "memory/address_space.h"
 #include "support/test_support.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/emulation_loop.h"
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"
 #include "cpu/opcode.h"
 #include "support/test_support.h"

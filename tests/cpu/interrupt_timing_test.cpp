@@ -2,7 +2,7 @@
 // fields they set: when interrupts really come on and off, and what HALT does.
 #include <gtest/gtest.h>
 
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"
 #include "cpu/instruction_runner.h"
 #include "memory/address_space.h"

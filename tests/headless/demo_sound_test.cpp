@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "core/emulation_loop.h"
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"
-#include "memory/battery_save.h"
+#include "door/battery_save.h"
 #include "support/test_support.h"
 #include "video/pixel_format.h"
 

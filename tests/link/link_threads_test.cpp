@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
 #include "link/link_cable.h"

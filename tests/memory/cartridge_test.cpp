@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"
 #include "memory/address_space.h"
 #include "memory/cartridge.h"

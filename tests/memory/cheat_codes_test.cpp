@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "memory/cheat_codes.h"
-#include "memory/cheat_list.h"
+#include "files/cheat_list.h"
 #include "support/test_support.h"
 
 namespace {

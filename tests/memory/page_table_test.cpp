@@ -8,7 +8,7 @@
 
 #include "core/machine_state.h"
 #include "core/reset.h"
-#include "core/save_state.h"
+#include "door/save_state.h"
 #include "memory/address_space.h"
 #include "memory/cartridge.h"
 #include "support/test_support.h"

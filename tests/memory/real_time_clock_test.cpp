@@ -14,7 +14,7 @@
 #include "cpu/opcode.h"
 #include "core/state_stream.h"
 #include "memory/address_space.h"
-#include "memory/battery_save.h"
+#include "door/battery_save.h"
 #include "memory/cartridge.h"
 #include "support/test_support.h"
 

@@ -5,9 +5,9 @@
 #include <complex>
 
 #include "core/emulation_loop.h"
-#include "core/machine_door.h"
+#include "door/machine_door.h"
 #include "core/machine_state.h"
-#include "sound/sound_output.h"
+#include "output/sound_output.h"
 #include "support/spectrum.h"
 #include "support/test_support.h"
 #include "video/pixel_format.h"

@@ -9,7 +9,7 @@
 
 #include "core/machine_state.h"
 #include "sound/sound_analysis.h"
-#include "sound/sound_output.h"
+#include "output/sound_output.h"
 
 using namespace sound_tests;
 

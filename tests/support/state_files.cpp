@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/crc32.h"
+#include "files/crc32.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// State files put together by hand from the layouts in core/save_state.h, for
+// State files put together by hand from the layouts in door/save_state.h, for
 // the tests and the state fuzzer: a file of either version around a body, and
 // the body of a file.
 #pragma once

@@ -12,8 +12,9 @@
 #include <new>
 
 #include "core/machine_state.h"
-#include "core/rewind_history.h"
+#include "door/rewind_history.h"
 #include "core/platform.h"
+#include "door/machine_door.h"
 #include "memory/cartridge.h"
 
 RecordingPlatform Recorded;
@@ -31,7 +32,7 @@ void RecordSerial(uint8_t value) { Recorded.SerialBytes.push_back(value); }
 }  // namespace
 
 void FreshMachine() {
-    FreeRomImage();
+    UnloadCartridge();  // the door forgets the cartridge too (its bank count, a recording)
     Opcode* table[512];
     std::memcpy(table, Machine.OpcodeTable, sizeof table);  // the opcode objects outlive a test
     Machine.~MachineState();

@@ -1,0 +1,197 @@
+// The front door: the only way a host (the desktop program, the headless
+// runner, the benchmark, the fuzz targets, the tests) drives the machine.
+//
+//   StartMachine                       once, after the host filled Platform and
+//                                      set the display format
+//   LoadCartridgeFile / ...Bytes       on the emulation thread, or before it runs
+//   RequestCartridgeLoad               from the window thread: served by the
+//                                      emulation thread at its next pass
+//   RunPasses / RunUntilNextFrame      run the machine
+//   SaveState... / LoadState...        machine states (door/save_state.h)
+//   EndMachine                         once, after the emulation thread ended
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/emulation_loop.h"
+#include "door/save_state.h"  // SaveStateFile, LoadStateFile, ...Bytes, StateSlotPath
+#include "files/cheat_list.h"  // CheatEntry, CheatListPath
+
+// Passes after which a frame counts as ended although none was presented and
+// none passed with the LCD off: one frame's worth at one instruction a pass.
+// A program that keeps switching the LCD off (each switch restarts the off
+// count) would otherwise never end a frame.
+constexpr uint64_t QUIET_FRAME_PASSES = 70224;
+
+// How RunUntilNextFrame ended.
+enum FrameEnd : uint8_t {
+    FRAME_PRESENTED,  // a frame was presented
+    FRAME_LCD_OFF,    // a frame passed with the LCD off
+    FRAME_QUIET,      // QUIET_FRAME_PASSES passes with neither
+    FRAME_LIMIT,      // the caller's pass limit came first
+    FRAME_PAUSED,     // a pass found the machine paused
+    FRAME_STOPPED,    // a pass found Running cleared
+};
+
+struct FrameRun {
+    FrameEnd End;
+    uint64_t Passes;  // passes that executed an instruction
+    uint32_t Cycles;  // the machine time they took, in normal-speed cycles
+};
+
+// The program's machine: the opcode objects, the tile decode table and the
+// first reset, without a cartridge; the machine is left paused.
+void StartMachine();
+
+// Loads a cartridge file: the check, then the load sequence with the battery
+// save handed over. On refusal returns false with the reason in `why` (and
+// tells Platform.ReportLoadFailure when `report` is set), the machine as it was.
+// The file may be an archive (files/cartridge_archive.h). A patch beside it
+// (game.bps, .ups or .ips), or `patch` when given, is applied in memory; a
+// refused patch leaves the cartridge unpatched, with a note on stderr. The
+// cheats in the list beside it (game.cht) become the active ones.
+bool LoadCartridgeFile(const char* path, std::string* why, bool report = false, const char* patch = nullptr);
+
+// The same load sequence for an image in memory (no file: no battery save).
+// Returns false, changing nothing, for an image the check refuses.
+bool LoadCartridgeBytes(const uint8_t* data, size_t size);
+
+// Window thread: asks the emulation thread to load `path` at its next pass.
+// False (nothing asked) if the path is too long.
+bool RequestCartridgeLoad(const char* path);
+
+// Window thread: whether `path` names a cartridge that a load would take. On
+// refusal returns false with a message naming the file and the reason in
+// `why`. Reads only the file's header; safe while the emulation thread loads.
+bool CheckCartridgeFile(const char* path, std::string* why);
+
+// Emulation thread, or before it runs: adds cheat codes (memory/cheat_codes.h)
+// to the active ones. False, nothing changed, with the reason for a bad code.
+bool AddCheatCodes(const std::vector<std::string>& codes, std::string* why);
+
+// Window thread: makes the entries switched on the active cheats of the
+// running cartridge; the emulation thread takes them before its next pass.
+void RequestCheats(const std::vector<CheatEntry>& entries);
+
+// Window thread: the machine's pause, and the end of the emulation thread.
+// Each wakes the emulation thread so that it sees the change at once.
+void SetPaused(bool paused);
+void TogglePaused();
+bool IsPaused();
+void StopEmulation();  // pauses and clears Running: the thread leaves its loop
+
+// Window thread: while the rewind key is held, the emulation thread goes back
+// one frame per frame's time instead of running (door/rewind_history.h), as
+// far as the history reaches; on release, play goes on from the frame shown.
+// Nothing happens while paused or with no cartridge.
+void SetRewindHeld(bool held);
+bool IsRewinding();  // any thread: the rewind key is held
+
+// Window thread: while paused, runs exactly one frame and shows it; its sound
+// is not played, and the machine stays paused.
+void RequestFrameAdvance();
+
+// Emulation thread: puts the machine back one frame, as the rewind key does,
+// and shows that frame. False, changing nothing, at the oldest frame kept.
+// `cycles`, when given, gets the machine time of the frame left behind.
+bool RewindOneFrame(uint32_t* cycles = nullptr);
+
+// Window thread: a joypad button (KEY_DOWN ... KEY_B) held or let go.
+void SetJoypadKey(int key, bool held);
+
+// Window thread: the main window that frames are presented to (null at the end).
+void SetMainWindow(void* window);
+
+// The folder the file dialog opens in next; a load sets it from
+// Platform.GetCurrentDirectory.
+void SetDialogFolder(const char* folder);
+std::string DialogFolder();
+
+// The cartridge file last asked for (RequestCartridgeLoad), or empty.
+std::string RequestedCartridgePath();
+
+// Window thread: asks the emulation thread to save the running machine to, or
+// load it from, state slot `slot` (1-4) beside the running cartridge file
+// (StateSlotPath). A failure goes to Platform.ReportStateProblem.
+void RequestStateSave(int slot);
+void RequestStateLoad(int slot);
+
+// Emulation thread, between runs: serves what the window thread asked for (a
+// cartridge load, a state save or load). The run functions below call it when
+// a pass finds a request waiting.
+void ServeHostRequests();
+
+// Any thread (a link's reader): the partner sent something. The emulation
+// thread serves it before its next pass through Platform.ServeLink, woken if
+// it sleeps, paused or not.
+void RequestLinkService();
+
+// Emulation thread, from Platform.ServeLink: the partner clocked `received`
+// into this side's serial port; returns this side's answer. Waiting on the
+// external clock (SC bit 7 set, bit 0 clear), the answer is SB, which then
+// holds `received`; SC bit 7 clears and the serial interrupt is requested.
+// Otherwise the answer is 0xFF and nothing changes.
+uint8_t TakeLinkByte(uint8_t received);
+
+// One pass of the loop, with a waiting request served first.
+PassResult EmulationPass();
+
+// Runs up to `count` passes; stops early at a pass that executes nothing.
+// Returns the passes that executed an instruction. No frame-end work is done.
+uint64_t RunPasses(uint64_t count);
+
+// Runs until the next frame ends: a presented frame, an LCD-off frame, or
+// QUIET_FRAME_PASSES passes without either. Then, once the run has returned,
+// the frame-end work: the battery save's check and Platform.FrameEnded, for
+// every kind of frame, so that a host counting or pacing frames keeps on.
+// This one definition serves --frames, the benchmark and the desktop.
+FrameRun RunUntilNextFrame(uint64_t passLimit = UINT64_MAX);
+
+// The emulation thread's entry: runs frame after frame while Running is
+// nonzero, and sleeps while paused until the window thread wakes it.
+int EmulationThread(void* unused);
+
+// Passes run since the program started (the run functions count them; going
+// back sets the count back with the machine).
+uint64_t PassesRun();
+
+// Input recordings (door/input_recording.h), on the emulation thread or the
+// host between runs. A start keeps the running machine as the recording's
+// first state and records every key change the machine sees from there;
+// going back stops at that start. A stop writes the file to `path`, or with
+// an empty path beside the running cartridge file as game-0001.zrec, the
+// first number not taken. Loading a cartridge or a state stops a recording
+// first. False with the reason in `why` when nothing was started or written.
+bool StartInputRecording(const std::string& path, std::string* why);
+bool StopInputRecording(std::string* why);
+
+// Window thread: the same, served by the emulation thread between frames;
+// a problem goes to Platform.ReportStateProblem. The caption says
+// " (recording input)" after the cartridge's title while one runs.
+void RequestRecordingStart();
+void RequestRecordingStop();
+bool IsRecordingInput();  // any thread
+
+// Host, before running: takes a recording's starting state and serves its key
+// changes to the P1 writes they were recorded at, whatever the live keys are.
+// `passes` gets the passes to run to its end and `frameHash` the hash
+// (output/frame_rgb.h) the last presented frame then has. The battery save
+// is not written for the loaded state until the game changes its RAM.
+// Refuses (false, the reason in `why`, the machine untouched) a recording of
+// another cartridge, another version, or a damaged or truncated one.
+bool StartReplay(const uint8_t* data, size_t size, uint64_t* passes, uint64_t* frameHash, std::string* why);
+// Emulation thread: counts the cartridge loads and state loads (rewind steps
+// included) so far. A frame presented after it changed does not follow from
+// the frames before, so a host that blends frames starts afresh.
+uint32_t PictureRestarts();
+
+// Takes the cartridge out (its battery save written): the machine is left as
+// before the first load, for a header that must decide alone.
+void UnloadCartridge();
+
+// Program end, after the emulation thread has ended: the battery save is
+// written, the ROM image and the opcode objects are freed.
+void EndMachine();

@@ -13,6 +13,7 @@
 #include "core/machine_state.h"
 #include "core/platform.h"
 #include "files/cartridge_stem.h"
+#include "files/file_read.h"
 #include "files/file_replace.h"
 #include "memory/real_time_clock.h"
 
@@ -89,28 +90,20 @@ void WriteIfChanged(bool always) {
 // problems are reported, and then the file is only replaced once the game
 // changes its RAM (or sets its clock). Returns false if a problem was reported.
 bool ReadSaveFile(uint8_t* ram, size_t size) {
-    FILE* file = std::fopen(Save.Path.c_str(), "rb");
-    if (!file) {
-        int openErrno = errno;
-        if (openErrno == ENOENT) return true;  // a first start
-        Report("Cannot read the save file \"" + Save.Path + "\": " + std::strerror(openErrno) +
-               ". The game starts without it; the file stays as it is until the game saves.");
-        return false;
-    }
     size_t largest = size + (Save.HasClock ? RTC_SAVE_BLOCK_SIZE : 0);
-    std::vector<uint8_t> bytes(largest + 1);  // one more, to tell a longer file
-    size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    bool failed = std::ferror(file) != 0;
-    int readErrno = errno;
-    bool longer = got > size;
-    std::fclose(file);
-    if (failed) {
-        Report("Cannot read the save file \"" + Save.Path + "\": " + std::strerror(readErrno) +
+    std::vector<uint8_t> bytes;  // one byte more than the largest, to tell a longer file
+    std::string error;
+    FileReadResult read = ReadFileBounded(Save.Path.c_str(), largest, bytes, &error);
+    if (read == FILE_MISSING) return true;  // a first start
+    if (read != FILE_READ) {
+        Report("Cannot read the save file \"" + Save.Path + "\": " + error +
                ". The game starts without it; the file stays as it is until the game saves.");
         return false;
     }
+    size_t got = bytes.size();
+    bool longer = got > size;
     size_t used = longer ? size : got;
-    std::memcpy(ram, bytes.data(), used);
+    if (used != 0) std::memcpy(ram, bytes.data(), used);
     size_t block = got - used;
     if (Save.HasClock && (block == RTC_SAVE_BLOCK_SIZE || block == RTC_SHORT_SAVE_BLOCK_SIZE) && used == size) {
         LoadRtcSaveBlock(bytes.data() + size, block, BatterySaveHostTime());

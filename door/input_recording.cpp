@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/little_endian.h"
 #include "files/crc32.h"
 #include "core/machine_state.h"
 #include "door/save_state.h"
@@ -15,16 +16,6 @@ constexpr size_t CRC_SIZE = 4;
 // After the state: start keys, change count, passes, hash, CRC.
 constexpr size_t FIXED_TAIL = 1 + 8 + 8 + 8 + CRC_SIZE;
 
-void PutLe(std::vector<uint8_t>& out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
-
-uint64_t GetLe(const uint8_t* at, int bytes) {
-    uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | at[i];
-    return value;
-}
-
 bool Refuse(std::string* why, const std::string& reason) {
     if (why) *why = reason;
     return false;
@@ -36,20 +27,20 @@ std::string Truncated() { return "The recording is truncated: it ends before its
 
 std::vector<uint8_t> EncodeRecording(const InputRecording& recording) {
     std::vector<uint8_t> out(RECORDING_MAGIC, RECORDING_MAGIC + sizeof RECORDING_MAGIC);
-    PutLe(out, RECORDING_FORMAT_VERSION, 4);
+    AppendLittleEndian(out, RECORDING_FORMAT_VERSION, 4);
     out.resize(STATE_OFFSET - 4);
     CartridgeIdentity(out.data() + IDENTITY_OFFSET);
-    PutLe(out, recording.State.size(), 4);
+    AppendLittleEndian(out, recording.State.size(), 4);
     out.insert(out.end(), recording.State.begin(), recording.State.end());
     out.push_back(recording.StartKeys);
-    PutLe(out, recording.Changes.size(), 8);
+    AppendLittleEndian(out, recording.Changes.size(), 8);
     for (const KeySighting& change : recording.Changes) {
-        PutLe(out, change.Write, 8);
+        AppendLittleEndian(out, change.Write, 8);
         out.push_back(change.Keys);
     }
-    PutLe(out, recording.Passes, 8);
-    PutLe(out, recording.FrameHash, 8);
-    PutLe(out, Crc32(out.data(), out.size()), 4);
+    AppendLittleEndian(out, recording.Passes, 8);
+    AppendLittleEndian(out, recording.FrameHash, 8);
+    AppendLittleEndian(out, Crc32(out.data(), out.size()), 4);
     return out;
 }
 
@@ -58,13 +49,13 @@ bool DecodeRecording(const uint8_t* data, size_t size, InputRecording& out, std:
     if (size < sizeof RECORDING_MAGIC || std::memcmp(data, RECORDING_MAGIC, sizeof RECORDING_MAGIC) != 0)
         return Refuse(why, "This is not an input recording of this program.");
     if (size < 12) return Refuse(why, Truncated());
-    uint64_t version = GetLe(data + 8, 4);
+    uint64_t version = ReadLittleEndian(data + 8, 4);
     if (version != RECORDING_FORMAT_VERSION)
         return Refuse(why, "The recording has format version " + std::to_string(version) +
                                "; this program reads version " + std::to_string(RECORDING_FORMAT_VERSION) + ".");
     if (size < STATE_OFFSET + CRC_SIZE) return Refuse(why, Truncated());
     // The checksum first: every count below is then the writer's own.
-    if (Crc32(data, size - CRC_SIZE) != GetLe(data + size - CRC_SIZE, 4))
+    if (Crc32(data, size - CRC_SIZE) != ReadLittleEndian(data + size - CRC_SIZE, 4))
         return Refuse(why, "The recording is damaged: its checksum does not match its contents.");
     uint8_t identity[CARTRIDGE_IDENTITY_SIZE];
     CartridgeIdentity(identity);
@@ -75,12 +66,12 @@ bool DecodeRecording(const uint8_t* data, size_t size, InputRecording& out, std:
     }
     // Sizes are compared with what is left, never added to an offset first.
     size_t at = STATE_OFFSET;
-    uint64_t stateSize = GetLe(data + at - 4, 4);
+    uint64_t stateSize = ReadLittleEndian(data + at - 4, 4);
     if (stateSize > size - at || size - at - stateSize < FIXED_TAIL) return Refuse(why, Truncated());
     out.State.assign(data + at, data + at + stateSize);
     at += size_t(stateSize);
     out.StartKeys = data[at++];
-    uint64_t count = GetLe(data + at, 8);
+    uint64_t count = ReadLittleEndian(data + at, 8);
     at += 8;
     size_t left = size - at - (8 + 8 + CRC_SIZE);  // the changes' bytes
     if (count > left / CHANGE_SIZE) return Refuse(why, Truncated());
@@ -89,12 +80,12 @@ bool DecodeRecording(const uint8_t* data, size_t size, InputRecording& out, std:
     out.Changes.clear();
     out.Changes.reserve(size_t(count));
     for (uint64_t i = 0; i < count; ++i, at += CHANGE_SIZE) {
-        KeySighting change{GetLe(data + at, 8), data[at + 8]};
+        KeySighting change{ReadLittleEndian(data + at, 8), data[at + 8]};
         if (!out.Changes.empty() && change.Write <= out.Changes.back().Write)
             return Refuse(why, "The recording is damaged: its key changes are out of order.");
         out.Changes.push_back(change);
     }
-    out.Passes = GetLe(data + at, 8);
-    out.FrameHash = GetLe(data + at + 8, 8);
+    out.Passes = ReadLittleEndian(data + at, 8);
+    out.FrameHash = ReadLittleEndian(data + at + 8, 8);
     return true;
 }

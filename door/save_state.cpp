@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/little_endian.h"
 #include "files/crc32.h"
 #include "core/emulation_loop.h"
 #include "core/lcd_sequencer.h"
@@ -80,14 +81,6 @@ Workspace& Work() {
     return work;
 }
 
-void PutU32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
-
 uint32_t RomCrc() { return Crc32(Machine.RomImage, size_t(Machine.RomBankCount) * ROM_BANK_SIZE); }
 
 void DisplayFormat(uint32_t (&out)[FORMAT_FIELDS]) {
@@ -102,12 +95,12 @@ void DisplayFormat(uint32_t (&out)[FORMAT_FIELDS]) {
 void FillHeader(uint8_t* header) {
     std::memset(header, 0, BODY_SIZE_OFFSET);
     std::memcpy(header, STATE_MAGIC, sizeof STATE_MAGIC);
-    PutU32(header + VERSION_OFFSET, STATE_FORMAT_VERSION);
-    PutU32(header + 12, RomCrc());
+    WriteLittleEndian(header + VERSION_OFFSET, STATE_FORMAT_VERSION, 4);
+    WriteLittleEndian(header + 12, RomCrc(), 4);
     std::memcpy(header + TITLE_OFFSET, Machine.CartTitle, 16);
     uint32_t format[FORMAT_FIELDS];
     DisplayFormat(format);
-    for (size_t i = 0; i < FORMAT_FIELDS; ++i) PutU32(header + FORMAT_OFFSET + 4 * i, format[i]);
+    for (size_t i = 0; i < FORMAT_FIELDS; ++i) WriteLittleEndian(header + FORMAT_OFFSET + 4 * i, format[i], 4);
 }
 
 bool Refuse(std::string* why, const std::string& reason) {
@@ -175,22 +168,22 @@ bool CheckState(const uint8_t* data, size_t size, std::string* why, const uint8_
     if (size < VERSION_OFFSET + 4) return Refuse(why, Truncated(size));
     if (std::memcmp(data, STATE_MAGIC, sizeof STATE_MAGIC) != 0)
         return Refuse(why, "This is not a machine state of this program.");
-    uint32_t version = GetU32(data + VERSION_OFFSET);
+    uint32_t version = ReadLittleEndian32(data + VERSION_OFFSET);
     if (version < OLDEST_VERSION || version > STATE_FORMAT_VERSION)
         return Refuse(why, "The state has format version " + std::to_string(version) + "; this program reads versions " +
                                std::to_string(OLDEST_VERSION) + " to " + std::to_string(STATE_FORMAT_VERSION) + ".");
     bool packed = version >= 2;
     size_t headerSize = packed ? STATE_HEADER_SIZE : STATE_V1_HEADER_SIZE;
     if (size < headerSize + CRC_SIZE) return Refuse(why, Truncated(size));
-    uint32_t unpackedSize = GetU32(data + BODY_SIZE_OFFSET);
-    uint32_t storedSize = packed ? GetU32(data + PACKED_SIZE_OFFSET) : unpackedSize;
+    uint32_t unpackedSize = ReadLittleEndian32(data + BODY_SIZE_OFFSET);
+    uint32_t storedSize = packed ? ReadLittleEndian32(data + PACKED_SIZE_OFFSET) : unpackedSize;
     uint64_t whole = uint64_t(headerSize) + storedSize + CRC_SIZE;
     if (size < whole)
         return Refuse(why, "The state is truncated: it has " + std::to_string(size) + " of its " +
                                std::to_string(whole) + " bytes.");
     if (size > whole)
         return Refuse(why, "The state is too long: " + std::to_string(size - whole) + " bytes follow its end.");
-    if (Crc32(data, size - CRC_SIZE) != GetU32(data + size - CRC_SIZE))
+    if (Crc32(data, size - CRC_SIZE) != ReadLittleEndian32(data + size - CRC_SIZE))
         return Refuse(why, "The state is damaged: its checksum does not match its contents.");
     uint8_t header[STATE_HEADER_SIZE];
     FillHeader(header);
@@ -245,10 +238,10 @@ std::vector<uint8_t> SaveStateBytes() {
     if (ZSTD_isError(packedSize)) return {};
     std::vector<uint8_t> bytes(STATE_HEADER_SIZE + packedSize + CRC_SIZE);
     FillHeader(bytes.data());
-    PutU32(bytes.data() + BODY_SIZE_OFFSET, uint32_t(work.Body.size()));
-    PutU32(bytes.data() + PACKED_SIZE_OFFSET, uint32_t(packedSize));
+    WriteLittleEndian(bytes.data() + BODY_SIZE_OFFSET, uint32_t(work.Body.size()), 4);
+    WriteLittleEndian(bytes.data() + PACKED_SIZE_OFFSET, uint32_t(packedSize), 4);
     std::memcpy(bytes.data() + STATE_HEADER_SIZE, work.Packed.data(), packedSize);
-    PutU32(bytes.data() + bytes.size() - CRC_SIZE, Crc32(bytes.data(), bytes.size() - CRC_SIZE));
+    WriteLittleEndian(bytes.data() + bytes.size() - CRC_SIZE, Crc32(bytes.data(), bytes.size() - CRC_SIZE), 4);
     return bytes;
 }
 
@@ -301,7 +294,7 @@ bool LoadStateFile(const char* path, std::string* why) {
     constexpr size_t LIMIT = 16u << 20;
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!ReadFileBounded(path, LIMIT, bytes, &error))
+    if (ReadFileBounded(path, LIMIT, bytes, &error) != FILE_READ)
         return Refuse(why, std::string("Cannot read the state file \"") + path + "\": " + error + ".");
     std::string reason;
     if (LoadStateBytes(bytes.data(), bytes.size(), &reason)) return true;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/little_endian.h"
 #include "files/crc32.h"
 
 namespace {
@@ -72,11 +73,7 @@ bool GzipTrailerMatches(const char* path, uint32_t crc, uint64_t size) {
     bool read = std::fseek(file, -8, SEEK_END) == 0 && std::fread(trailer, 1, 8, file) == 8;
     std::fclose(file);
     if (!read) return false;
-    auto le32 = [&](int at) {
-        return uint32_t(trailer[at]) | uint32_t(trailer[at + 1]) << 8 | uint32_t(trailer[at + 2]) << 16 |
-               uint32_t(trailer[at + 3]) << 24;
-    };
-    return le32(0) == crc && le32(4) == uint32_t(size);
+    return ReadLittleEndian32(trailer) == crc && ReadLittleEndian32(trailer + 4) == uint32_t(size);
 }
 
 // Reads the current entry to its end, keeping `limit` bytes and refusing it

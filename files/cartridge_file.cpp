@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "files/cartridge_archive.h"
+#include "files/file_read.h"
 #include "memory/cartridge.h"  // RefusalMessage
 
 namespace {
@@ -14,21 +15,14 @@ namespace {
 // Reads at most `limit` bytes from the start of the file; on failure `error`
 // says why, to follow "Cannot load <name>: ".
 bool ReadFileStart(const char* path, size_t limit, std::vector<uint8_t>& out, std::string* error) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        if (error) *error = std::strerror(errno);
+    std::string reason;
+    FileReadResult read = ReadFileBounded(path, limit, out, &reason);
+    if (read == FILE_READ_FAILED) reason = "it cannot be read (" + reason + ")";
+    if (read != FILE_READ) {
+        if (error) *error = reason;
         return false;
     }
-    out.resize(limit);
-    size_t got = std::fread(out.data(), 1, limit, file);
-    bool failed = std::ferror(file) != 0;
-    int readErrno = errno;
-    std::fclose(file);
-    if (failed) {
-        if (error) *error = std::string("it cannot be read (") + std::strerror(readErrno) + ")";
-        return false;
-    }
-    out.resize(got);
+    if (out.size() > limit) out.resize(limit);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "files/cartridge_stem.h"
+#include "files/file_read.h"
 #include "files/file_replace.h"
 
 namespace {
@@ -67,21 +68,17 @@ std::vector<CheatEntry> ParseCheatList(const std::string& text, std::string& not
 
 bool ReadCheatList(const std::string& path, std::vector<CheatEntry>& entries, std::string& notes, std::string& why) {
     entries.clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        if (errno == ENOENT) return true;
-        why = "Cannot read the cheat list \"" + path + "\": " + std::strerror(errno) + ".";
+    std::vector<uint8_t> bytes;
+    std::string error;
+    FileReadResult read = ReadFileBounded(path.c_str(), LARGEST_LIST_FILE, bytes, &error);
+    if (read == FILE_MISSING) return true;
+    if (read == FILE_READ_FAILED) error = "a read failed";
+    if (read == FILE_READ && bytes.size() > LARGEST_LIST_FILE) error = "it is larger than 1 MB";
+    if (read != FILE_READ || bytes.size() > LARGEST_LIST_FILE) {
+        why = "Cannot read the cheat list \"" + path + "\": " + error + ".";
         return false;
     }
-    std::string text(LARGEST_LIST_FILE + 1, '\0');
-    size_t got = std::fread(text.data(), 1, text.size(), file);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed || got > LARGEST_LIST_FILE) {
-        why = "Cannot read the cheat list \"" + path + "\": " + (failed ? "a read failed" : "it is larger than 1 MB") + ".";
-        return false;
-    }
-    text.resize(got);
+    std::string text(bytes.begin(), bytes.end());
     std::string lineNotes;
     entries = ParseCheatList(text, lineNotes);
     if (!lineNotes.empty()) notes += "In the cheat list \"" + path + "\", " + lineNotes;

@@ -98,7 +98,7 @@ bool ApplyBpsPatch(Bytes source, Bytes patch, std::vector<uint8_t>& target, std:
         why = "its actions end before the whole result is built";
         return false;
     }
-    if (Crc32(target.data(), target.size()) != ReadLittleEndian32(patch, end + 4)) {
+    if (Crc32(target.data(), target.size()) != ReadLittleEndian32(patch.data() + end + 4)) {
         why = "the patched cartridge's checksum is not the one the patch expects";
         return false;
     }

@@ -51,7 +51,7 @@ bool ApplyUpsPatch(Bytes source, Bytes patch, std::vector<uint8_t>& target, std:
             ++at;
         }
     }
-    if (Crc32(target.data(), target.size()) != ReadLittleEndian32(patch, end + 4)) {
+    if (Crc32(target.data(), target.size()) != ReadLittleEndian32(patch.data() + end + 4)) {
         why = "the patched cartridge's checksum is not the one the patch expects";
         return false;
     }

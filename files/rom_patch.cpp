@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "files/crc32.h"
+#include "files/file_read.h"
 #include "files/cartridge_stem.h"
 
 namespace {
@@ -33,18 +34,14 @@ std::string Extension(const std::string& path) {
 }
 
 bool ReadPatchBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        why = std::strerror(errno);
-        return false;
-    }
-    bytes.resize(LARGEST_PATCH_FILE + 1);
-    size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    bytes.resize(got);
-    if (failed) why = "it cannot be read";
-    if (got > LARGEST_PATCH_FILE) why = "it is larger than 16 MB";
+    std::string error;
+    FileReadResult read = ReadFileBounded(path.c_str(), LARGEST_PATCH_FILE, bytes, &error);
+    if (read == FILE_READ_FAILED)
+        why = "it cannot be read";
+    else if (read != FILE_READ)
+        why = error;
+    else if (bytes.size() > LARGEST_PATCH_FILE)
+        why = "it is larger than 16 MB";
     return why.empty();
 }
 
@@ -74,11 +71,11 @@ bool CheckPatchFrame(Bytes source, Bytes patch, const char* magic, size_t minimu
         return false;
     }
     size_t end = patch.size() - 12;
-    if (Crc32(patch.data(), patch.size() - 4) != ReadLittleEndian32(patch, end + 8)) {
+    if (Crc32(patch.data(), patch.size() - 4) != ReadLittleEndian32(patch.data() + end + 8)) {
         why = "its own checksum is wrong: the patch file is damaged";
         return false;
     }
-    if (Crc32(source.data(), source.size()) != ReadLittleEndian32(patch, end)) {
+    if (Crc32(source.data(), source.size()) != ReadLittleEndian32(patch.data() + end)) {
         why = "it is for another cartridge (the cartridge's checksum does not match)";
         return false;
     }

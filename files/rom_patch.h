@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/little_endian.h"
+
 // The largest cartridge there is: a patch that would write at or past it is
 // refused.
 constexpr size_t LARGEST_PATCHED_ROM = 0x800000;
@@ -39,12 +41,6 @@ inline bool ReadPatchNumber(Bytes patch, size_t& pos, size_t end, uint64_t& valu
         if (unit > (uint64_t(1) << 56)) return false;
         value += unit;
     }
-}
-
-// The 4-byte little-endian number at `pos` (the checksums of UPS and BPS).
-inline uint32_t ReadLittleEndian32(Bytes patch, size_t pos) {
-    return uint32_t(patch[pos]) | uint32_t(patch[pos + 1]) << 8 | uint32_t(patch[pos + 2]) << 16 |
-           uint32_t(patch[pos + 3]) << 24;
 }
 
 // What the UPS and BPS readers check before anything is applied: the magic,

@@ -10,13 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/little_endian.h"
 #include "files/rom_patch.h"
 
 namespace {
-
-void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
-}
 
 uint32_t Crc(const uint8_t* data, size_t size) { return uint32_t(crc32(0, data, uInt(size))); }
 
@@ -30,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> source(data + 3, data + 3 + sourceSize);
     std::vector<uint8_t> patch(data + 3 + sourceSize, data + size);
     if ((kind & 0x80) && patch.size() >= 12 && (kind & 3) != 0) {
-        PutLe32(patch, patch.size() - 12, Crc(source.data(), source.size()));
-        PutLe32(patch, patch.size() - 4, Crc(patch.data(), patch.size() - 4));
+        WriteLittleEndian(patch.data() + patch.size() - 12, Crc(source.data(), source.size()), 4);
+        WriteLittleEndian(patch.data() + patch.size() - 4, Crc(patch.data(), patch.size() - 4), 4);
     }
     std::vector<uint8_t> target;
     std::string why;

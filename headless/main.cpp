@@ -59,7 +59,7 @@ bool StartReplayFile(const std::string& path, uint64_t& passes, uint64_t& frameH
     constexpr size_t LIMIT = 256u << 20;  // hours of key changes, far beyond any real recording
     std::vector<uint8_t> bytes;
     std::string reason;
-    if (!ReadFileBounded(path.c_str(), LIMIT, bytes, &reason)) {
+    if (ReadFileBounded(path.c_str(), LIMIT, bytes, &reason) != FILE_READ) {
         error = "cannot read the recording \"" + path + "\": " + reason;
         return false;
     }

@@ -3,15 +3,9 @@
 
 #include <cstring>
 
+#include "core/little_endian.h"
+
 namespace {
-
-void PutU32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
 
 WireStep Fail(WireReader& reader, const char* why) {
     reader.Error = why;
@@ -21,7 +15,7 @@ WireStep Fail(WireReader& reader, const char* why) {
 WireStep CheckGreeting(WireReader& reader) {
     if (std::memcmp(reader.Partial, LINK_MAGIC, sizeof LINK_MAGIC) != 0)
         return Fail(reader, "the partner is not a Zolvo link cable (its greeting is wrong)");
-    if (GetU32(reader.Partial + sizeof LINK_MAGIC) != LINK_VERSION)
+    if (ReadLittleEndian32(reader.Partial + sizeof LINK_MAGIC) != LINK_VERSION)
         return Fail(reader, "the partner speaks another version of the link protocol");
     reader.Greeted = true;
     return WIRE_GREETED;
@@ -30,7 +24,7 @@ WireStep CheckGreeting(WireReader& reader) {
 WireStep CheckMessage(WireReader& reader, const WireSent& sent, LinkMessage& message) {
     message.Kind = reader.Partial[0];
     message.Value = reader.Partial[1];
-    message.Sequence = GetU32(reader.Partial + 2);
+    message.Sequence = ReadLittleEndian32(reader.Partial + 2);
     if (message.Kind == LINK_TRANSFER) {
         if (message.Sequence != reader.TransfersIn) return Fail(reader, "the partner sent a transfer out of order");
         if (uint64_t(reader.TransfersIn) + 1 > uint64_t(sent.Replies) + LINK_MOST_IN_FLIGHT)
@@ -49,13 +43,13 @@ WireStep CheckMessage(WireReader& reader, const WireSent& sent, LinkMessage& mes
 
 void EncodeGreeting(uint8_t (&out)[LINK_GREETING_SIZE]) {
     std::memcpy(out, LINK_MAGIC, sizeof LINK_MAGIC);
-    PutU32(out + sizeof LINK_MAGIC, LINK_VERSION);
+    WriteLittleEndian(out + sizeof LINK_MAGIC, LINK_VERSION, 4);
 }
 
 void EncodeMessage(const LinkMessage& message, uint8_t (&out)[LINK_MESSAGE_SIZE]) {
     out[0] = message.Kind;
     out[1] = message.Value;
-    PutU32(out + 2, message.Sequence);
+    WriteLittleEndian(out + 2, message.Sequence, 4);
 }
 
 WireStep TakeWire(WireReader& reader, const uint8_t*& data, size_t& size, const WireSent& sent, LinkMessage& message) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/little_endian.h"
 #include "core/state_stream.h"
 
 namespace {
@@ -34,16 +35,6 @@ uint32_t DayCounter(const uint8_t* r) { return r[RTC_DAY_LOW] | uint32_t(r[RTC_D
 void SetDayCounter(uint8_t* r, uint32_t day) {
     r[RTC_DAY_LOW] = uint8_t(day);
     r[RTC_DAY_HIGH] = uint8_t((r[RTC_DAY_HIGH] & ~RTC_DAY_BIT8) | ((day >> 8) & RTC_DAY_BIT8));
-}
-
-void PutWord(std::vector<uint8_t>& out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
-
-uint64_t GetWord(const uint8_t* in, int bytes) {
-    uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i) value |= uint64_t(in[i]) << (8 * i);
-    return value;
 }
 
 }  // namespace
@@ -108,19 +99,19 @@ void AdvanceRtcSeconds(uint64_t seconds) {
 
 void AppendRtcSaveBlock(std::vector<uint8_t>& out, int64_t hostSeconds) {
     const RealTimeClock& clock = Machine.Rtc;
-    for (uint8_t value : clock.Running) PutWord(out, value, 4);
-    for (uint8_t value : clock.Latched) PutWord(out, value, 4);
-    PutWord(out, uint64_t(hostSeconds), 8);
+    for (uint8_t value : clock.Running) AppendLittleEndian(out, value, 4);
+    for (uint8_t value : clock.Latched) AppendLittleEndian(out, value, 4);
+    AppendLittleEndian(out, uint64_t(hostSeconds), 8);
 }
 
 void LoadRtcSaveBlock(const uint8_t* block, size_t size, int64_t nowSeconds) {
     RealTimeClock& clock = Machine.Rtc;
     for (int i = 0; i < RTC_REGISTER_COUNT; ++i) {
-        clock.Running[i] = uint8_t(GetWord(block + 4 * i, 4) & REGISTER_MASKS[i]);
-        clock.Latched[i] = uint8_t(GetWord(block + 20 + 4 * i, 4) & REGISTER_MASKS[i]);
+        clock.Running[i] = uint8_t(ReadLittleEndian(block + 4 * i, 4) & REGISTER_MASKS[i]);
+        clock.Latched[i] = uint8_t(ReadLittleEndian(block + 20 + 4 * i, 4) & REGISTER_MASKS[i]);
     }
     clock.SecondCycles = 0;
-    int64_t savedAt = size >= RTC_SAVE_BLOCK_SIZE ? int64_t(GetWord(block + 40, 8)) : int64_t(GetWord(block + 40, 4));
+    int64_t savedAt = size >= RTC_SAVE_BLOCK_SIZE ? int64_t(ReadLittleEndian(block + 40, 8)) : int64_t(ReadLittleEndian(block + 40, 4));
     // A host clock set back since the save moves nothing.
     if (nowSeconds > savedAt) AdvanceRtcSeconds(uint64_t(nowSeconds) - uint64_t(savedAt));
 }

@@ -51,6 +51,19 @@ void Present() {
     QTRY_VERIFY(HasPresentedFrame());
 }
 
+// A blue frame that follows a red one.
+void PresentRedThenBlue() {
+    FillFrame(31, 0, 0);
+    Present();
+    FillFrame(0, 0, 31);
+    Present();
+}
+
+// The channel-wise average, rounded down, as the window shows it.
+QRgb Mean(Rgb a, Rgb b) {
+    return qRgb((a.Red + b.Red) / 2, (a.Green + b.Green) / 2, (a.Blue + b.Blue) / 2) & 0xFFFFFFu;
+}
+
 // Ctrl+5's item, and the window's change it waits for.
 void SwitchFullscreen(bool on) {
     FindCommand(CMD_FULLSCREEN)->trigger();
@@ -171,13 +184,8 @@ private slots:
     void bothTogether() {
         FindCommand(CMD_COLOUR_CORRECTION)->trigger();
         FindCommand(CMD_FRAME_BLENDING)->trigger();
-        FillFrame(31, 0, 0);
-        Present();
-        FillFrame(0, 0, 31);
-        Present();
-        Rgb red = Corrected(31, 0, 0), blue = Corrected(0, 0, 31);
-        QCOMPARE(Shown(), qRgb((red.Red + blue.Red) / 2, (red.Green + blue.Green) / 2, (red.Blue + blue.Blue) / 2) &
-                              0xFFFFFFu);
+        PresentRedThenBlue();
+        QCOMPARE(Shown(), Mean(Corrected(31, 0, 0), Corrected(0, 0, 31)));
     }
 
     // No frame comes while the game is paused: an option chosen then shows on
@@ -185,15 +193,11 @@ private slots:
     // The window holds a blue frame that follows a red one.
     void changesShowOnTheFrameShownAtOnce() {
         FindCommand(CMD_FRAME_BLENDING)->trigger();
-        FillFrame(31, 0, 0);
-        Present();
-        FillFrame(0, 0, 31);
-        Present();
+        PresentRedThenBlue();
         Rgb red = Corrected(31, 0, 0), blue = Corrected(0, 0, 31);
-        const QRgb rawBlue = qRgb(0, 0, 248) & 0xFFFFFF, rawMix = qRgb(124, 0, 124) & 0xFFFFFF;
+        const QRgb rawBlue = qRgb(0, 0, 248) & 0xFFFFFF, rawMix = Mean({248, 0, 0}, {0, 0, 248});
         const QRgb correctedBlue = qRgb(blue.Red, blue.Green, blue.Blue) & 0xFFFFFF;
-        const QRgb correctedMix =
-            qRgb((red.Red + blue.Red) / 2, (red.Green + blue.Green) / 2, (red.Blue + blue.Blue) / 2) & 0xFFFFFF;
+        const QRgb correctedMix = Mean(red, blue);
         struct Step {
             const char* What;
             std::function<void()> Change;

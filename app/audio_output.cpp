@@ -24,7 +24,7 @@
 // Latency: a frame waits in the ring about TARGET_MS (40 ms), then in the
 // device buffer up to DEVICE_BUFFER_MS (20 ms): about 60 ms at most.
 //
-// The ring is the sound unit's SoundRing. The player (the device callback)
+// The ring is a SoundRing (output/sound_ring.h). The player (the device callback)
 // only ever plays what the ring holds, or silence. It starts playing once the
 // ring holds TARGET_MS and half a device buffer (the first callback takes a
 // buffer at once), fading in; when the ring runs dry it counts an underrun,
@@ -45,9 +45,8 @@
 
 #include "app/frame_pacer.h"
 #include "door/machine_door.h"
-#include "core/machine_state.h"
 #include "output/sound_output.h"
-#include "sound/sound_ring.h"
+#include "output/sound_ring.h"
 
 namespace {
 
@@ -384,7 +383,7 @@ void FeedAudio() {
     SetSoundEnabled(wanted);
     if (wanted) SetSoundFormat(rate, true);
     SetSoundRateAdjust(Feed.Adjust);
-    FlushSound(Machine.Sound);
+    FlushSoundOutput();
     if (!wanted) {
         Feed.Feeding = false;
         DiscardQueuedFrames();

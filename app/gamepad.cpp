@@ -11,7 +11,7 @@
 #include "app/app_window.h"
 #include "app/joypad_input.h"
 #include "app/settings.h"
-#include "core/machine_state.h"
+#include "door/joypad_keys.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ struct ButtonMapping {
 };
 
 constexpr ButtonMapping BUTTONS[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KEY_DOWN}, {SDL_CONTROLLER_BUTTON_DPAD_UP, KEY_UP},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KEY_LEFT}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KEY_RIGHT},
-    {SDL_CONTROLLER_BUTTON_START, KEY_START},    {SDL_CONTROLLER_BUTTON_BACK, KEY_SELECT},
-    {SDL_CONTROLLER_BUTTON_A, KEY_A},            {SDL_CONTROLLER_BUTTON_B, KEY_B},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, JOYPAD_DOWN}, {SDL_CONTROLLER_BUTTON_DPAD_UP, JOYPAD_UP},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, JOYPAD_LEFT}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, JOYPAD_RIGHT},
+    {SDL_CONTROLLER_BUTTON_START, JOYPAD_START},    {SDL_CONTROLLER_BUTTON_BACK, JOYPAD_SELECT},
+    {SDL_CONTROLLER_BUTTON_A, JOYPAD_A},            {SDL_CONTROLLER_BUTTON_B, JOYPAD_B},
 };
 
 bool Started = false;
@@ -78,10 +78,10 @@ void ReadPad() {
     int x = SDL_GameControllerGetAxis(Pad, SDL_CONTROLLER_AXIS_LEFTX);
     int y = SDL_GameControllerGetAxis(Pad, SDL_CONTROLLER_AXIS_LEFTY);  // down is positive
     int dead = Settings.DeadZone;
-    held[KEY_LEFT] |= x < -dead;
-    held[KEY_RIGHT] |= x > dead;
-    held[KEY_UP] |= y < -dead;
-    held[KEY_DOWN] |= y > dead;
+    held[JOYPAD_LEFT] |= x < -dead;
+    held[JOYPAD_RIGHT] |= x > dead;
+    held[JOYPAD_UP] |= y < -dead;
+    held[JOYPAD_DOWN] |= y > dead;
     for (int button = 0; button < 8; ++button) SetJoypadSource(button, SOURCE_CONTROLLER, held[button]);
 }
 

@@ -14,7 +14,7 @@
 #include "app/link_dialogs.h"
 #include "app/presenter.h"
 #include "app/window_signal.h"
-#include "core/machine_state.h"
+#include "door/machine_door.h"
 #include "core/platform.h"
 
 namespace {
@@ -26,7 +26,7 @@ SharedPath ChosenFolder;
 }  // namespace
 
 bool CopyChosenFolder(char* out, size_t capacity) {
-    char folder[PATH_CAPACITY];
+    char folder[HOST_PATH_CAPACITY];
     LoadSharedPath(ChosenFolder, folder);
     if (folder[0] == '\0' && !getcwd(folder, sizeof folder)) return false;
     size_t length = std::strlen(folder);

@@ -9,7 +9,7 @@
 constexpr uint8_t SOURCE_KEYBOARD = 1;
 constexpr uint8_t SOURCE_CONTROLLER = 2;
 
-// Presses or releases `button` (KEY_DOWN ... KEY_B) for one source; the
+// Presses or releases `button` (JOYPAD_DOWN ... JOYPAD_B, door/joypad_keys.h) for one source; the
 // machine sees the button held while any source holds it.
 void SetJoypadSource(int button, uint8_t source, bool pressed);
 // Lets go of everything `source` holds (an unplugged controller).

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "app/settings.h"
-#include "core/machine_state.h"
 
 const int DEFAULT_JOYPAD_KEYS[8] = {
     Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right,  // Down, Up, Left, Right

@@ -41,14 +41,14 @@ void StartEmulationThread() {
 
 // The machine's start-up work, in its order, while the window is being made.
 void OnWindowCreate() {
-    InitDirectDraw();
+    SetUpPresenterForScreen();
     StartMachine();
     OpenAudio();
     StartEmulationThread();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     SetDialogFolder(".");
     MeasureFrameExtras();
-    MoveClientTo(2 * PICTURE_WIDTH, 2 * PICTURE_HEIGHT);
+    SizeClientAndPlaceWindow(2 * PICTURE_WIDTH, 2 * PICTURE_HEIGHT);
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ void EndProgramWithoutDisplay() { EndEmulation(PrintSaveProblem); }
 
 void EndProgram() {
     EndEmulation(ShowSaveProblemNow);
-    ReleaseDirectDraw();
+    ReleasePresenter();
     CloseWindowSignal();
     SetMainWindow(nullptr);
     delete AppWindow;  // takes the picture widget and the menus with it

@@ -22,12 +22,12 @@ struct DisplayFormat {
 bool DisplayFormatForDepth(int depth, DisplayFormat* format);
 
 // Sets the presenter up for the primary screen and announces the display
-// format (SetDisplayFormat). Reports a failure through ReportDDrawError.
-void InitDirectDraw();
+// format (SetFramePixelFormat). Reports a failure through ReportPresenterFailure.
+void SetUpPresenterForScreen();
 // The same for a given depth; returns the failed step's text, or null.
 const char* SetUpPresenter(int depth);
 
-// Emulation thread, inside the pass that ends a frame: copies FrameBuffer
+// Emulation thread, inside the pass that ends a frame: copies the machine's picture
 // into the presenter's own image and asks the picture to repaint. Never waits
 // for the window thread; the pacing comes after the run (host_services.cpp).
 void PresentFrame(void* mainWindow);
@@ -36,8 +36,8 @@ void PresentFrame(void* mainWindow);
 // (emulation thread).
 void PresentLoadedFrame();
 
-// The picture options, off at start (any thread; the next presented frame
-// follows them). Colour correction shows each colour as the colour handheld's
+// The picture options, off at start (any thread). The window shows its frame
+// again with them at once, paused or not, and every frame after. Colour correction shows each colour as the colour handheld's
 // screen did (output/colour_correction.h); frame blending shows each frame
 // averaged with the one before (output/frame_blending.h), except the first
 // after a cartridge load, a state load or a rewind step. They change only
@@ -55,11 +55,11 @@ void PaintPicture(QWidget* widget);
 void DrawFrame(QPainter& painter, const QRect& place, const QImage& frame);
 
 // Frees the images; harmless before set-up, after a failed one, or twice.
-void ReleaseDirectDraw();
+void ReleasePresenter();
 
 // Shows `text` in a message box captioned "DDraw error", releases the
 // presenter and closes `owner`, which ends the program. Returns `code`.
-int ReportDDrawError(QWidget* owner, int code, const char* text);
+int ReportPresenterFailure(QWidget* owner, int code, const char* text);
 
 // Whether the presenter holds a frame ready to paint (window thread).
 bool HasPresentedFrame();

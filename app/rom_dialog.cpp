@@ -15,7 +15,6 @@
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "door/machine_door.h"
-#include "core/machine_state.h"  // PATH_CAPACITY
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "core/machine_state.h"
+#include "door/joypad_keys.h"
 
 RememberedSettings Settings;
 
@@ -20,14 +20,14 @@ void WalkSettings(SettingsWalk& walk) {
     WalkPoint(walk, "window/position", s.HasPosition, s.Position);
     WalkString(walk, "files/folder", s.RomFolder);
     WalkStringList(walk, "files/recent", s.Recent, RECENT_LIMIT);
-    WalkString(walk, "keys/up", s.Keys[KEY_UP]);
-    WalkString(walk, "keys/down", s.Keys[KEY_DOWN]);
-    WalkString(walk, "keys/left", s.Keys[KEY_LEFT]);
-    WalkString(walk, "keys/right", s.Keys[KEY_RIGHT]);
-    WalkString(walk, "keys/a", s.Keys[KEY_A]);
-    WalkString(walk, "keys/b", s.Keys[KEY_B]);
-    WalkString(walk, "keys/start", s.Keys[KEY_START]);
-    WalkString(walk, "keys/select", s.Keys[KEY_SELECT]);
+    WalkString(walk, "keys/up", s.Keys[JOYPAD_UP]);
+    WalkString(walk, "keys/down", s.Keys[JOYPAD_DOWN]);
+    WalkString(walk, "keys/left", s.Keys[JOYPAD_LEFT]);
+    WalkString(walk, "keys/right", s.Keys[JOYPAD_RIGHT]);
+    WalkString(walk, "keys/a", s.Keys[JOYPAD_A]);
+    WalkString(walk, "keys/b", s.Keys[JOYPAD_B]);
+    WalkString(walk, "keys/start", s.Keys[JOYPAD_START]);
+    WalkString(walk, "keys/select", s.Keys[JOYPAD_SELECT]);
     WalkInt(walk, "gamepad/dead_zone", s.DeadZone, 0, 32000);
     WalkBool(walk, "sound/on", s.SoundOn);
     WalkBool(walk, "sound/stereo", s.SoundStereo);

@@ -25,7 +25,7 @@ struct RememberedSettings {
     QPoint Position;            // the window's (frame's) top-left corner
     QString RomFolder;          // the file dialog's folder; empty: "."
     QStringList Recent;         // cartridges, newest first, at most RECENT_LIMIT
-    QString Keys[8];            // joypad key names by JoypadKeys index; empty: default
+    QString Keys[8];            // joypad key names by button (door/joypad_keys.h); empty: default
     int DeadZone = DEFAULT_DEAD_ZONE;
     bool SoundOn = true;        // Sound > On / Off
     bool SoundStereo = true;    // Sound > Settings > Mono / Stereo

@@ -31,7 +31,7 @@ void MeasureFrameExtras() {
     if (FrameExtraHeight < 0) FrameExtraHeight = 0;  // the layout had not placed the menu bar yet
 }
 
-void MoveClientTo(int width, int height) {
+void SizeClientAndPlaceWindow(int width, int height) {
     int windowWidth = FrameExtraWidth + width;
     AppWindow->resize(windowWidth, FrameExtraHeight + height + MenuBarHeight(windowWidth));
     AppWindow->move(START_LEFT, START_TOP);
@@ -41,5 +41,5 @@ void MoveClientTo(int width, int height) {
 void SetClientScale(int k) {
     LeaveFullscreen();
     Settings.Scale = k;
-    MoveClientTo(PICTURE_WIDTH * k, PICTURE_HEIGHT * k);
+    SizeClientAndPlaceWindow(PICTURE_WIDTH * k, PICTURE_HEIGHT * k);
 }

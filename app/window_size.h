@@ -18,7 +18,7 @@ extern int32_t FrameExtraHeight;  // window height minus client height, measured
 void MeasureFrameExtras();
 
 // Client area `width` x `height`, window at 50, 50 whatever its position was.
-void MoveClientTo(int width, int height);
+void SizeClientAndPlaceWindow(int width, int height);
 
 // Gives the picture a client area of 160k x 144k and puts the window at 50, 50
 // (leaving fullscreen first). k is remembered as the Resolution choice.

@@ -5,9 +5,7 @@
 #include <string>
 
 #include "door/machine_door.h"
-#include "core/machine_state.h"
 #include "core/platform.h"
-#include "video/pixel_format.h"
 
 namespace {
 
@@ -15,7 +13,7 @@ constexpr double CONSOLE_FRAMES_PER_SECOND = 59.7275;
 
 bool StartCartridge(const std::string& name) {
     Platform = PlatformServices{};
-    SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
+    SetFramePixelFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
     StartMachine();
     std::string path = std::string(ZOLVO_BENCH_ROM_DIR) + "/" + name + ".gb";
     return LoadCartridgeFile(path.c_str(), nullptr);

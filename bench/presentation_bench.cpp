@@ -13,16 +13,17 @@
 
 #include "app/picture_view.h"
 #include "app/presenter.h"
-#include "core/machine_state.h"
+#include "door/machine_door.h"
 
 namespace {
 
 // A frame with every pixel different, in the presenter's 8-8-8 format.
 void FillFrameBuffer() {
+    FrameView frame = CurrentFrame();
     for (int y = 0; y < 144; ++y)
         for (int x = 0; x < 160; ++x) {
             uint32_t pixel = uint32_t(x * 1601 + y * 7919) & 0xF8F8F8;
-            std::memcpy(Machine.FrameBuffer + y * Machine.FramePitch + x * 4, &pixel, 4);
+            std::memcpy(frame.Pixels + y * frame.Pitch + x * 4, &pixel, 4);
         }
 }
 
@@ -45,7 +46,7 @@ void PresentAt4x(benchmark::State& state) {
     }
     SetColourCorrection(false);
     SetFrameBlending(false);
-    ReleaseDirectDraw();
+    ReleasePresenter();
 }
 
 BENCHMARK(PresentAt4x)->Arg(0)->Arg(1)->ArgName("options")->Unit(benchmark::kMicrosecond)->MinTime(1.0);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/emulation_loop.h"
+#include "door/joypad_keys.h"  // JOYPAD_DOWN ... JOYPAD_B, for SetJoypadKey
 #include "door/save_state.h"  // SaveStateFile, LoadStateFile, ...Bytes, StateSlotPath
 #include "files/cheat_list.h"  // CheatEntry, CheatListPath
 
@@ -99,7 +100,7 @@ void RequestFrameAdvance();
 // `cycles`, when given, gets the machine time of the frame left behind.
 bool RewindOneFrame(uint32_t* cycles = nullptr);
 
-// Window thread: a joypad button (KEY_DOWN ... KEY_B) held or let go.
+// Window thread: a joypad button (JOYPAD_DOWN ... JOYPAD_B) held or let go.
 void SetJoypadKey(int key, bool held);
 
 // Window thread: the main window that frames are presented to (null at the end).
@@ -195,3 +196,81 @@ void UnloadCartridge();
 // Program end, after the emulation thread has ended: the battery save is
 // written, the ROM image and the opcode objects are freed.
 void EndMachine();
+
+// --- What hosts see of the machine (door/host_view.cpp) ----------------------
+// The picture, the sound output, the processor's registers for a trace and the
+// loaded cartridge's header, for hosts, which never read the machine's record.
+
+// A host hands its own paths and captions between its threads the machine's
+// lock-free way too: SharedPath, StoreSharedPath and LoadSharedPath, with
+// HOST_PATH_CAPACITY bytes.
+
+// The longest file path the door keeps, in bytes, terminating NUL included:
+// a longer one is refused (RequestCartridgeLoad).
+constexpr size_t HOST_PATH_CAPACITY = 4096;
+
+// Announces the display pixel format the machine draws its picture in: a
+// surface's bits per pixel, channel masks and bytes per row. Before
+// StartMachine, since palette writes compute display values from the first
+// reset on.
+void SetFramePixelFormat(uint32_t bitsPerPixel, uint32_t redMask, uint32_t greenMask, uint32_t blueMask,
+                         int32_t pitch);
+
+// The picture the machine draws into: 144 rows of `Pitch` bytes (0 before a
+// format was announced) in the display format, at the start of a buffer of
+// `Capacity` bytes. The machine writes it inside passes; a host reads it on
+// the emulation thread between them, or in Platform.PresentFrame. A benchmark
+// or a test may draw a picture of its own into it.
+struct FrameView {
+    uint8_t* Pixels;
+    int32_t Pitch;
+    size_t Capacity;
+};
+FrameView CurrentFrame();
+// The bytes of the picture's 144 rows (Pitch * 144).
+size_t FrameBytes();
+
+// Emulation thread: brings the sound output up to the machine's clock and
+// queues every sample finished by then (output/sound_output.h), as a host
+// does once per frame before it reads them.
+void FlushSoundOutput();
+
+// The processor as a trace line shows it, read before the instruction's
+// fetch: the registers (F in its stack layout), the four bytes from PC on as
+// the bus reads them, and the interrupt and timing registers.
+struct TraceView {
+    uint8_t A, F, B, C, D, E, H, L;
+    uint16_t SP, PC;
+    uint8_t AtPC[4];
+    bool InterruptsEnabled;  // IME
+    uint8_t IF, IE, LY, STAT, DIV, TIMA;
+};
+void ReadTraceView(TraceView& view);
+// Called once per executing pass, before the fetch, while set (null: off).
+void SetTraceHook(void (*hook)());
+
+// The cartridge image check alone, for an image in memory named `name`:
+// false with the reason in `why` for one a load would refuse.
+bool CheckCartridgeBytes(const uint8_t* data, size_t size, const char* name, std::string* why);
+
+// Whether `code` is a cheat code AddCheatCodes takes; false with the reason
+// in `why`.
+bool CheckCheatCode(const std::string& code, std::string* why);
+
+// What the loaded cartridge's header made of it (all empty with none).
+struct CartridgeView {
+    const uint8_t* Rom;    // RomBanks * CARTRIDGE_ROM_BANK bytes, or null
+    uint32_t RomBanks;
+    int32_t Kind;          // 1 none, 2 MBC1, 3 MBC2, 4 MBC3, 5 MBC5
+    int32_t RamBanks;
+    size_t RamCapacity;    // the bytes the machine keeps for cartridge RAM
+    const char* Title;     // at most 16 characters
+    const char* Caption;   // the window caption it gives
+};
+constexpr size_t CARTRIDGE_ROM_BANK = 16384;
+CartridgeView LoadedCartridge();
+
+// Whether the machine sees the live keys: no recording keeps them and no
+// replay (StartReplay) serves them. ReturnToLiveKeys drops either, unwritten.
+bool KeysAreLive();
+void ReturnToLiveKeys();

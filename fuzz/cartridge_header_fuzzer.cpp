@@ -10,11 +10,8 @@
 #include <string>
 
 #include "door/machine_door.h"
-#include "core/machine_state.h"
 #include "core/platform.h"
 #include "door/battery_save.h"
-#include "memory/cartridge.h"
-#include "video/pixel_format.h"
 
 namespace {
 
@@ -65,28 +62,29 @@ void CheckThroughAFile(const uint8_t* data, size_t size, bool imageAccepted) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The machine as the program starts it, once.
-    static bool started = (SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640), StartMachine(), true);
+    static bool started = (SetFramePixelFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640), StartMachine(), true);
     (void)started;
     // No cartridge before each input, so that the header alone decides.
     UnloadCartridge();
 
     std::string why;
-    bool accepted = CheckCartridgeImage(data, size, "input", &why);
+    bool accepted = CheckCartridgeBytes(data, size, "input", &why);
     CheckThroughAFile(data, size, accepted);
     if (!accepted) return 0;
 
     Expect(LoadCartridgeBytes(data, size), "an accepted image loads");
-    Expect(Machine.RomImage != nullptr, "an accepted image has a ROM");
-    Expect(KnownBankCount(Machine.RomBankCount), "the ROM bank count is one of the table's");
-    Expect(Machine.CartType >= 0 && Machine.CartType <= 5, "the cartridge kind is known");
-    Expect(Machine.RamBankCount == 0 || Machine.RamBankCount == 1 || Machine.RamBankCount == 4 ||
-               Machine.RamBankCount == 16,
+    CartridgeView cartridge = LoadedCartridge();
+    Expect(cartridge.Rom != nullptr, "an accepted image has a ROM");
+    Expect(KnownBankCount(cartridge.RomBanks), "the ROM bank count is one of the table's");
+    Expect(cartridge.Kind >= 0 && cartridge.Kind <= 5, "the cartridge kind is known");
+    Expect(cartridge.RamBanks == 0 || cartridge.RamBanks == 1 || cartridge.RamBanks == 4 || cartridge.RamBanks == 16,
            "the RAM bank count is one of the table's");
-    Expect(std::strlen(Machine.CartTitle) <= 16, "the title has at most 16 characters");
-    Expect(std::strncmp(Machine.CaptionText, "Mirt - ", 7) == 0, "the caption starts with \"Mirt - \"");
-    Expect(BatteryRamSize() <= sizeof Machine.CartRam, "battery RAM fits in CartRam");
-    size_t tail = size < ROM_BANK_SIZE * Machine.RomBankCount ? size : ROM_BANK_SIZE * Machine.RomBankCount;
-    Expect(std::memcmp(Machine.RomImage, data, tail) == 0, "RomImage starts with the file's bytes");
+    Expect(std::strlen(cartridge.Title) <= 16, "the title has at most 16 characters");
+    Expect(std::strncmp(cartridge.Caption, "Mirt - ", 7) == 0, "the caption starts with \"Mirt - \"");
+    Expect(BatteryRamSize() <= cartridge.RamCapacity, "battery RAM fits in the cartridge RAM");
+    size_t romBytes = CARTRIDGE_ROM_BANK * cartridge.RomBanks;
+    size_t tail = size < romBytes ? size : romBytes;
+    Expect(std::memcmp(cartridge.Rom, data, tail) == 0, "the ROM starts with the file's bytes");
 
     std::string name(reinterpret_cast<const char*>(data), size < 64 ? size : 64);
     name = name.substr(0, name.find('\0'));

@@ -6,9 +6,7 @@
 #include <string>
 
 #include "door/machine_door.h"
-#include "core/machine_state.h"
 #include "core/platform.h"
-#include "video/pixel_format.h"
 
 namespace {
 
@@ -21,7 +19,7 @@ void IgnoreFrame(void*) {}
 void SetUpOnce() {
     Platform = PlatformServices{};
     Platform.PresentFrame = IgnoreFrame;
-    SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
+    SetFramePixelFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
     StartMachine();
 }
 

@@ -29,11 +29,8 @@
 #include "files/crc32.h"
 #include "door/input_recording.h"
 #include "door/machine_door.h"
-#include "core/machine_state.h"
 #include "core/platform.h"
-#include "memory/joypad_journal.h"
 #include "support/state_files.h"
-#include "video/pixel_format.h"
 
 namespace {
 
@@ -57,7 +54,7 @@ struct GoodState {
 // A small cartridge that keeps the LCD on and loops, run for a frame.
 GoodState MakeGoodState() {
     Platform = PlatformServices{};
-    SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
+    SetFramePixelFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
     StartMachine();
     Bytes rom(0x8000, 0x00);
     const uint8_t loop[] = {0x18, 0xFE};  // JR -2
@@ -102,13 +99,13 @@ void TryRecording(Bytes& file, const GoodState& good, Bytes& body) {
     std::string why;
     if (!StartReplay(file.data(), file.size(), &passes, &hash, &why)) {
         Expect(!why.empty(), "a refusal says why");
-        Expect(Journal.Mode == JOURNAL_LIVE, "a refused recording leaves the keys live");
+        Expect(KeysAreLive(), "a refused recording leaves the keys live");
         SaveStateBody(body);
         Expect(body == good.Body, "a refused recording leaves the machine as it was");
         return;
     }
     RunPasses(passes < PASSES_AFTER_A_LOAD ? passes : PASSES_AFTER_A_LOAD);
-    Journal = JoypadJournal{};
+    ReturnToLiveKeys();
     Expect(LoadStateBytes(good.File.data(), good.File.size(), &why), "the good state loads again");
 }
 

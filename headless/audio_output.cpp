@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/machine_state.h"
+#include "door/machine_door.h"
 #include "headless/headless_platform.h"
 #include "output/sound_output.h"
 
@@ -41,7 +41,7 @@ void WriteHeader() {
 }
 
 void WriteQueuedFrames() {
-    FlushSound(Machine.Sound);
+    FlushSoundOutput();
     int16_t block[4096];
     uint8_t bytes[sizeof block];
     size_t frames;
@@ -71,7 +71,7 @@ bool StartAudio(const std::string& path, int rate, bool stereo, std::string& err
     WriteHeader();
     SetSoundFormat(rate, stereo);
     SetSoundEnabled(true);
-    FlushSound(Machine.Sound);
+    FlushSoundOutput();
     AddFrameAction(WriteAudioEachFrame);
     return true;
 }

@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/machine_state.h"
-#include "video/pixel_format.h"
+#include "door/machine_door.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ std::string PixelFormatNames() {
 }
 
 void UsePixelFormat(const PixelFormatChoice& format) {
-    SetDisplayFormat(format.BitsPerPixel, format.RedMask, format.GreenMask, format.BlueMask, format.Pitch);
+    SetFramePixelFormat(format.BitsPerPixel, format.RedMask, format.GreenMask, format.BlueMask, format.Pitch);
 }
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, std::string& error) {
@@ -81,10 +80,10 @@ std::string HashText(uint64_t hash) {
 
 void KeepPresentedFrame(bool presented) {
     if (!presented) return;
-    PresentedFrame.resize(FRAME_BUFFER_SIZE);
+    FrameView frame = CurrentFrame();
+    PresentedFrame.resize(frame.Capacity);
     // Only the 144 rows the presenter shows; the rest of the copy stays as it was.
-    size_t bytes = Machine.FramePitch > 0 ? size_t(Machine.FramePitch) * FRAME_HEIGHT : 0;
-    std::memcpy(PresentedFrame.data(), Machine.FrameBuffer, std::min(bytes, FRAME_BUFFER_SIZE));
+    std::memcpy(PresentedFrame.data(), frame.Pixels, FrameBytes());
 }
 
-const uint8_t* LastPresentedFrame() { return PresentedFrame.empty() ? Machine.FrameBuffer : PresentedFrame.data(); }
+const uint8_t* LastPresentedFrame() { return PresentedFrame.empty() ? CurrentFrame().Pixels : PresentedFrame.data(); }

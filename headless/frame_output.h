@@ -30,8 +30,9 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, std::str
 // 16 lower-case hex digits.
 std::string HashText(uint64_t hash);
 
-// A frame action (headless_platform.h): keeps a copy of FrameBuffer when the
-// frame was presented.
+// A frame action (headless_platform.h): keeps a copy of the machine's picture
+// (CurrentFrame) when the frame was presented.
 void KeepPresentedFrame(bool presented);
-// The frame last presented; before any was presented, FrameBuffer as it is now.
+// The frame last presented; before any was presented, the machine's picture as
+// it is now.
 const uint8_t* LastPresentedFrame();

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/machine_state.h"
+#include "door/machine_door.h"
 #include "headless/headless_platform.h"
 
 namespace {
@@ -17,8 +17,8 @@ struct KeyName {
 };
 
 const KeyName KEY_NAMES[] = {
-    {"down", KEY_DOWN},   {"up", KEY_UP},         {"left", KEY_LEFT}, {"right", KEY_RIGHT},
-    {"start", KEY_START}, {"select", KEY_SELECT}, {"a", KEY_A},       {"b", KEY_B},
+    {"down", JOYPAD_DOWN},   {"up", JOYPAD_UP},         {"left", JOYPAD_LEFT}, {"right", JOYPAD_RIGHT},
+    {"start", JOYPAD_START}, {"select", JOYPAD_SELECT}, {"a", JOYPAD_A},       {"b", JOYPAD_B},
 };
 
 bool IsSeparator(char c) { return c == ',' || std::isspace(static_cast<unsigned char>(c)); }
@@ -60,7 +60,7 @@ size_t NextPending = 0;
 void ApplyDue(uint64_t frame) {
     while (NextPending < Pending.size() && Pending[NextPending].Frame <= frame) {
         const KeyEvent& e = Pending[NextPending++];
-        Machine.JoypadKeys[e.Key].store(e.Level, std::memory_order_relaxed);
+        SetJoypadKey(e.Key, e.Level == 0);
     }
 }
 

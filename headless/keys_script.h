@@ -3,7 +3,7 @@
 // down left right a b start select; + presses, - releases; events are
 // separated by spaces or commas). An event of frame N is applied when the
 // runner has counted N frames, before the passes of the next frame run, by
-// writing Machine.JoypadKeys as the desktop's keyboard would.
+// pressing and releasing buttons through the door as the desktop's keyboard does.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 struct KeyEvent {
     uint64_t Frame;
-    uint8_t Key;    // index into Machine.JoypadKeys (KEY_DOWN ... KEY_B)
+    uint8_t Key;    // JOYPAD_DOWN ... JOYPAD_B (door/joypad_keys.h)
     uint8_t Level;  // the value written: 0 pressed, 1 released
 };
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "door/machine_door.h"
-#include "core/machine_state.h"
 #include "door/rewind_history.h"
 #include "headless/audio_output.h"
 #include "headless/frame_output.h"
@@ -20,9 +19,7 @@
 #include "core/program_version.h"
 #include "headless/trace.h"
 #include "door/battery_save.h"
-#include "memory/cartridge.h"
 #include "files/file_read.h"
-#include "video/pixel_format.h"
 
 namespace {
 
@@ -93,7 +90,7 @@ int main(int argc, char** argv) {
         return 2;
     case PARSE_RUN: break;
     }
-    if (options.RomPath.size() >= PATH_CAPACITY) return Fail(1, "the cartridge path is too long");
+    if (options.RomPath.size() >= HOST_PATH_CAPACITY) return Fail(1, "the cartridge path is too long");
 
     // Refuse a bad cartridge before anything starts; the load pass checks it again.
     if (!CheckCartridgeFile(options.RomPath.c_str(), &error)) return Fail(1, error);

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "door/machine_door.h"
 #include "headless/frame_output.h"
 #include "headless/keys_script.h"
-#include "memory/cheat_codes.h"
 #include "output/sound_output.h"
 
 namespace {
@@ -146,10 +146,9 @@ const OptionSpec OPTIONS[] = {
      }},
     {"--cheat", "CODE", "a Game Genie (ABC-DEF, ABC-DEF-GHI) or GameShark (01VVLLHH) code; may be given again",
      [](HeadlessOptions& o, const char* v, std::string& e) {
-         CheatCode code;
          std::string why;
          o.Cheats.push_back(v);
-         if (DecodeCheatCode(v, code, why)) return true;
+         if (CheckCheatCode(v, &why)) return true;
          e = std::string("--cheat \"") + v + "\": " + why;
          return false;
      }},

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "door/machine_door.h"
-#include "core/machine_state.h"
 #include "output/colour_correction.h"
 #include "output/frame_blending.h"
 
@@ -16,14 +15,12 @@ struct KeptFrame {
 };
 KeptFrame Kept[2];  // [0] the frame presented last, [1] the one before it
 
-size_t FrameBytes() { return Machine.FramePitch > 0 ? size_t(Machine.FramePitch) * 144 : 0; }
-
 }  // namespace
 
 void KeepFramesForBlending(bool presented) {
     if (!presented) return;
     std::swap(Kept[0], Kept[1]);
-    Kept[0].Pixels.assign(Machine.FrameBuffer, Machine.FrameBuffer + FrameBytes());
+    Kept[0].Pixels.assign(CurrentFrame().Pixels, CurrentFrame().Pixels + FrameBytes());
     Kept[0].Restarts = PictureRestarts();
 }
 

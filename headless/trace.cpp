@@ -2,10 +2,7 @@
 
 #include <cstdio>
 
-#include "core/emulation_loop.h"
-#include "core/machine_state.h"
-#include "cpu/opcode.h"
-#include "memory/address_space.h"
+#include "door/machine_door.h"
 
 namespace {
 
@@ -41,11 +38,11 @@ void WriteTraceLine() {
 }  // namespace
 
 int FormatTraceLine(char* out) {
-    const RegisterFile& r = Machine.Registers;
-    const uint8_t* io = Machine.MemoryImage;
+    TraceView r;
+    ReadTraceView(r);
     char* p = out;
     p = PutField8(p, "A:", r.A);
-    p = PutField8(p, " F:", FlagsToF(Machine.Flags));
+    p = PutField8(p, " F:", r.F);
     p = PutField8(p, " B:", r.B);
     p = PutField8(p, " C:", r.C);
     p = PutField8(p, " D:", r.D);
@@ -57,16 +54,16 @@ int FormatTraceLine(char* out) {
     p = PutText(p, " PCMEM:");
     for (int i = 0; i < 4; ++i) {
         if (i) *p++ = ',';
-        p = PutHex8(p, ReadByte(uint16_t(r.PC + i)));
+        p = PutHex8(p, r.AtPC[i]);
     }
     p = PutText(p, " IME:");
-    *p++ = Machine.ImeEnabled ? '1' : '0';
-    p = PutField8(p, " IF:", io[REG_IF]);
-    p = PutField8(p, " IE:", io[REG_IE]);
-    p = PutField8(p, " LY:", io[REG_LY]);
-    p = PutField8(p, " STAT:", io[REG_STAT]);
-    p = PutField8(p, " DIV:", io[REG_DIV]);
-    p = PutField8(p, " TIMA:", io[REG_TIMA]);
+    *p++ = r.InterruptsEnabled ? '1' : '0';
+    p = PutField8(p, " IF:", r.IF);
+    p = PutField8(p, " IE:", r.IE);
+    p = PutField8(p, " LY:", r.LY);
+    p = PutField8(p, " STAT:", r.STAT);
+    p = PutField8(p, " DIV:", r.DIV);
+    p = PutField8(p, " TIMA:", r.TIMA);
     *p++ = '\n';
     return int(p - out);
 }
@@ -79,12 +76,12 @@ bool StartTrace(const std::string& path, uint64_t skip, std::string& error) {
     }
     std::setvbuf(TraceOut, nullptr, _IOFBF, 1 << 16);
     LinesToSkip = skip;
-    TraceHook = WriteTraceLine;
+    SetTraceHook(WriteTraceLine);
     return true;
 }
 
 void StopTrace() {
-    TraceHook = nullptr;
+    SetTraceHook(nullptr);
     if (!TraceOut) return;
     if (TraceOut == stdout)
         std::fflush(stdout);

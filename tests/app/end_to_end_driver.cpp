@@ -13,7 +13,10 @@
 //    Escape still ends it with 0;
 // 7. in between, one run chooses Resolution -> Colour Correction from the
 //    keyboard (Alt+R, C): the red and blue become the colour handheld's screen
-//    colours; chosen again, the raw colours come back.
+//    colours; chosen again, the raw colours come back;
+// 8. another pauses the game (P), so that no frame comes any more, and sees
+//    each change at once on the frame shown: Colour Correction on, 2x2,
+//    Colour Correction off, 3x3, Ctrl+5 and Ctrl+5 again.
 // The program keeps its settings in a temporary folder of this run's own.
 // Prints what it checks; exit code 0 when everything held.
 #include <X11/Xatom.h>
@@ -242,7 +245,7 @@ bool ExitedWithZero(pid_t child) {
 }
 
 // How a run ends, and what it does first.
-enum Run { ESCAPE, WINDOW_MANAGER, CHOOSE_3X, COLOUR_CORRECTION, FULLSCREEN };
+enum Run { ESCAPE, WINDOW_MANAGER, CHOOSE_3X, COLOUR_CORRECTION, FULLSCREEN, PAUSED };
 
 Window StartAndFindWindow(const char* program, const char* rom, pid_t* child) {
     *child = StartProgram(program, rom);
@@ -330,14 +333,44 @@ bool CoversTheScreen(Display* display, Window window) {
     return true;
 }
 
+// P pauses the game; then Colour Correction on, Resolution -> 2x2 (Alt+R,
+// 2), Colour Correction off, 3x3, Ctrl+5 and back, each seen on the paused
+// frame. The window is left as it was found: 3x3, not fullscreen.
+bool ChangesWhilePaused(Display* display, Window window) {
+    SendKey(display, window, XK_p);
+    std::printf("paused\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the frame under way ends
+    auto colourCorrection = [&](bool corrected) {
+        SendKey(display, window, XK_r, Mod1Mask);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SendKey(display, window, XK_c);
+        std::printf("chose Resolution Colour Correction while paused\n");
+        return WaitForPicture(display, window, corrected ? 3 : 2, corrected) ||
+               Fail(corrected ? "the paused frame did not show corrected colours" : "the paused frame kept the corrected colours");
+    };
+    bool good = colourCorrection(true);
+    SendKey(display, window, XK_r, Mod1Mask);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SendKey(display, window, XK_2);
+    std::printf("chose Resolution 2x2 while paused\n");
+    good = (WaitForPicture(display, window, 2, true) || Fail("the paused frame is not shown at 2x2")) && good;
+    good = colourCorrection(false) && good;
+    good = ChooseThreeTimes(display, window) && good;
+    good = CoversTheScreen(display, window) && good;
+    SendKey(display, window, XK_5, ControlMask);
+    std::printf("left fullscreen while paused\n");
+    return (WaitForPicture(display, window, 3) || Fail("the paused frame is not shown after fullscreen")) && good;
+}
+
 bool RunOnce(Display* display, const char* program, const char* rom, Run run) {
     pid_t child;
     Window window = StartAndFindWindow(program, rom, &child);
     if (!window) return false;
-    bool good = WaitForPicture(display, window, run == FULLSCREEN || run == COLOUR_CORRECTION ? 3 : 2);
+    bool good = WaitForPicture(display, window, run == FULLSCREEN || run == COLOUR_CORRECTION || run == PAUSED ? 3 : 2);
     if (run == CHOOSE_3X) good = ChooseThreeTimes(display, window) && good;
     if (run == COLOUR_CORRECTION) good = ToggleColourCorrection(display, window, 3) && good;
     if (run == FULLSCREEN) good = CoversTheScreen(display, window) && good;
+    if (run == PAUSED) good = ChangesWhilePaused(display, window) && good;
     if (run == WINDOW_MANAGER)
         SendDeleteWindow(display, window);
     else
@@ -365,6 +398,7 @@ int main(int argc, char** argv) {
     good = RunOnce(display, argv[1], argv[2], WINDOW_MANAGER) && good;
     good = RunOnce(display, argv[1], argv[2], CHOOSE_3X) && good;
     good = RunOnce(display, argv[1], argv[2], COLOUR_CORRECTION) && good;
+    good = RunOnce(display, argv[1], argv[2], PAUSED) && good;
     good = RunOnce(display, argv[1], argv[2], FULLSCREEN) && good;
     XCloseDisplay(display);
     std::error_code ignored;

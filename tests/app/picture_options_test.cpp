@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <functional>
 
 #include "app/app_window.h"
 #include "app/fullscreen.h"
@@ -48,6 +49,25 @@ QRgb Shown() {
 void Present() {
     PresentFrame(AppWindow);
     QTRY_VERIFY(HasPresentedFrame());
+}
+
+// A blue frame that follows a red one.
+void PresentRedThenBlue() {
+    FillFrame(31, 0, 0);
+    Present();
+    FillFrame(0, 0, 31);
+    Present();
+}
+
+// The channel-wise average, rounded down, as the window shows it.
+QRgb Mean(Rgb a, Rgb b) {
+    return qRgb((a.Red + b.Red) / 2, (a.Green + b.Green) / 2, (a.Blue + b.Blue) / 2) & 0xFFFFFFu;
+}
+
+// Ctrl+5's item, and the window's change it waits for.
+void SwitchFullscreen(bool on) {
+    FindCommand(CMD_FULLSCREEN)->trigger();
+    QVERIFY(QTest::qWaitFor([on] { return AppWindow->isFullScreen() == on; }));
 }
 
 QStringList ResolutionTexts() {
@@ -164,13 +184,48 @@ private slots:
     void bothTogether() {
         FindCommand(CMD_COLOUR_CORRECTION)->trigger();
         FindCommand(CMD_FRAME_BLENDING)->trigger();
-        FillFrame(31, 0, 0);
-        Present();
-        FillFrame(0, 0, 31);
-        Present();
+        PresentRedThenBlue();
+        QCOMPARE(Shown(), Mean(Corrected(31, 0, 0), Corrected(0, 0, 31)));
+    }
+
+    // No frame comes while the game is paused: an option chosen then shows on
+    // the frame the window has at once, and so does a new size or fullscreen.
+    // The window holds a blue frame that follows a red one.
+    void changesShowOnTheFrameShownAtOnce() {
+        FindCommand(CMD_FRAME_BLENDING)->trigger();
+        PresentRedThenBlue();
         Rgb red = Corrected(31, 0, 0), blue = Corrected(0, 0, 31);
-        QCOMPARE(Shown(), qRgb((red.Red + blue.Red) / 2, (red.Green + blue.Green) / 2, (red.Blue + blue.Blue) / 2) &
-                              0xFFFFFFu);
+        const QRgb rawBlue = qRgb(0, 0, 248) & 0xFFFFFF, rawMix = Mean({248, 0, 0}, {0, 0, 248});
+        const QRgb correctedBlue = qRgb(blue.Red, blue.Green, blue.Blue) & 0xFFFFFF;
+        const QRgb correctedMix = Mean(red, blue);
+        struct Step {
+            const char* What;
+            std::function<void()> Change;
+            QRgb Want;
+        } steps[] = {
+            {"blending", [] {}, rawMix},
+            {"correction on", [] { FindCommand(CMD_COLOUR_CORRECTION)->trigger(); }, correctedMix},
+            {"blending off", [] { FindCommand(CMD_FRAME_BLENDING)->trigger(); }, correctedBlue},
+            {"correction off", [] { FindCommand(CMD_COLOUR_CORRECTION)->trigger(); }, rawBlue},
+            {"blending on", [] { FindCommand(CMD_FRAME_BLENDING)->trigger(); }, rawMix},
+            {"correction on", [] { FindCommand(CMD_COLOUR_CORRECTION)->trigger(); }, correctedMix},
+            {"3x", [] { SetClientScale(3); }, correctedMix},
+            {"fullscreen", [] { SwitchFullscreen(true); }, correctedMix},
+            {"windowed", [] { SwitchFullscreen(false); }, correctedMix},
+        };
+        for (const Step& step : steps) {
+            step.Change();
+            QCoreApplication::processEvents();
+            QVERIFY2(Shown() == step.Want,
+                     qPrintable(QStringLiteral("%1: shown %2, wanted %3")
+                                    .arg(step.What)
+                                    .arg(Shown(), 6, 16, QLatin1Char('0'))
+                                    .arg(step.Want, 6, 16, QLatin1Char('0'))));
+        }
+        QTRY_COMPARE(PictureWidget->size(), QSize(480, 432));
+        QCOMPARE(Shown(), correctedMix);
+        // F12's picture is still the frame as the machine drew it.
+        QCOMPARE(PresentedPicture().convertToFormat(QImage::Format_RGB32).pixel(80, 72) & 0xFFFFFF, rawBlue);
     }
 
     // With integer scaling off, the largest 10:9 size that fits, centred

@@ -151,7 +151,7 @@ private slots:
         FillFrameBuffer(0);
         PresentFrame(AppWindow);
         QVERIFY(HasPresentedFrame());
-        QCOMPARE(ReportDDrawError(AppWindow, 7, "CBuffer FAILED"), 7);
+        QCOMPARE(ReportPresenterFailure(AppWindow, 7, "CBuffer FAILED"), 7);
         QCOMPARE(int(ShownMessages.size()), 1);
         QCOMPARE(ShownMessages[0].Caption, QStringLiteral("DDraw error"));
         QCOMPARE(ShownMessages[0].Text, QStringLiteral("CBuffer FAILED"));
@@ -159,7 +159,7 @@ private slots:
         PresentFrame(AppWindow);  // released: nothing is presented any more
         QVERIFY(!HasPresentedFrame());
         QTRY_VERIFY(!AppWindow->isVisible());
-        ReleaseDirectDraw();  // again: harmless
+        ReleasePresenter();  // again: harmless
         CloseTestWindow();
     }
 

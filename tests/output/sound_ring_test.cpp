@@ -1,6 +1,6 @@
 // The producer/consumer sample ring: order, capacity, wrap-around, and two
 // threads at once.
-#include "sound/sound_ring.h"
+#include "output/sound_ring.h"
 
 #include <gtest/gtest.h>
 

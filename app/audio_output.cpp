@@ -55,6 +55,10 @@ constexpr int DEVICE_BUFFER_MS = 20;  // a whole number of ms at 8000, 22050 and
 constexpr int TARGET_MS = 40;         // the ring's fill the rate control holds, on average
 constexpr int LIMIT_MS = 120;         // the ring never holds more: beyond, frames are dropped
 constexpr int FADE_MS = 5;
+// The emulation thread feeds once a frame (about 17 ms): a feed two frames'
+// time after the one before, or an underrun with no feed for that long, came
+// of a host that held that thread up.
+constexpr int64_t LATE_FEED_NS = 34000000;
 constexpr double MAX_ADJUST = 0.005;  // the rate control's reach: +-0.5 %
 constexpr double FILL_SMOOTHING = 1.0 / 32;  // the fill is averaged over about 32 frames
 constexpr int32_t GAIN_ONE = 1 << 15;
@@ -83,6 +87,8 @@ std::atomic<uint32_t> FedGeneration{0};
 // so nothing from before, of another rate or from before a mute, is played.
 std::atomic<uint32_t> DrainRequest{0}, DrainDone{0};
 std::atomic<uint64_t> Underruns{0};
+std::atomic<uint64_t> UnderrunsFeedLate{0};  // of those, with the feed late
+std::atomic<uint64_t> LateFeeds{0};
 std::atomic<uint64_t> FramesDropped{0};
 std::atomic<uint64_t> FramesPlayed{0};
 std::atomic<uint64_t> FramesFromRing{0};
@@ -117,8 +123,14 @@ struct Player {
     int32_t GainStep = 1;    // per frame, so that a fade lasts FADE_MS
     bool Playing = false;
     int32_t Gain = 0;  // 0 .. GAIN_ONE
+    // Frames of this device's stream: given to it so far, where the playing
+    // under way started, and the longest stretch played whole (from a start to
+    // an underrun, a fade out or the last frame played), for the report: a
+    // busy host can break the sound now and then, and a listener (or a test)
+    // judges it where it was whole.
+    uint64_t Position = 0, StretchFrom = 0, LongestFrom = 0, LongestTo = 0;
 };
-Player Playback;
+Player Playback;  // read by the window thread once the device has closed
 
 // --- The emulation thread's own ---
 
@@ -201,12 +213,15 @@ void PlayFrames(void*, Uint8* stream, int length) {
     auto* frames = reinterpret_cast<int16_t*>(stream);
     size_t count = size_t(length) / (2 * sizeof(int16_t));
     FramesPlayed.fetch_add(count, std::memory_order_relaxed);
+    uint64_t at = p.Position;
+    p.Position += count;
     bool audible = Audible();
     bool fed = FedGeneration.load(std::memory_order_acquire) == p.Generation;
     ServeDrainRequest();
     LastTakenAt.store(SteadyNanoseconds(), std::memory_order_relaxed);
     if (audible && !p.Playing && fed && RingFrames() >= p.StartFrames) {
         p.Playing = true;  // from gain 0: a fade in
+        p.StretchFrom = at;
         // What came in beyond the start while the ring filled goes, unheard:
         // the sound starts with the wait the rate control holds.
         DropFrames(RingFrames() - p.StartFrames);
@@ -219,6 +234,10 @@ void PlayFrames(void*, Uint8* stream, int length) {
     }
     size_t got = PopSoundSamples(Ring, frames, count * 2) / 2;
     FramesFromRing.fetch_add(got, std::memory_order_relaxed);
+    if (at + got - p.StretchFrom > p.LongestTo - p.LongestFrom) {
+        p.LongestFrom = p.StretchFrom;
+        p.LongestTo = at + got;
+    }
     std::fill(frames + got * 2, frames + count * 2, int16_t(0));
     ApplyGain(frames, got, audible ? GAIN_ONE : 0, Stereo.load(std::memory_order_relaxed));
     if (!audible && (p.Gain == 0 || got < count)) {  // faded out, or nothing left to fade
@@ -226,7 +245,11 @@ void PlayFrames(void*, Uint8* stream, int length) {
         p.Playing = false;
         p.Gain = 0;
     } else if (got < count) {
-        if (audible) Underruns.fetch_add(1, std::memory_order_relaxed);
+        if (audible) {
+            Underruns.fetch_add(1, std::memory_order_relaxed);
+            if (SteadyNanoseconds() - LastFedAt.load(std::memory_order_relaxed) > LATE_FEED_NS)
+                UnderrunsFeedLate.fetch_add(1, std::memory_order_relaxed);
+        }
         p.Playing = false;
         p.Gain = 0;
     }
@@ -276,11 +299,15 @@ void PrintReport() {
     if (!std::getenv("ZOLVO_SOUND_REPORT")) return;
     std::fprintf(stderr,
                  "zolvo: sound report: rate %d Hz, open %.3f s, fed %.3f s, played %llu frames, from the ring %llu, "
-                 "produced %llu, underruns %llu, dropped %llu\n",
+                 "produced %llu, underruns %llu (%llu with the feed late), dropped %llu, longest whole stretch frames %llu "
+                 "to %llu, late feeds %llu\n",
                  Rate, SecondsOpen, (LastFedAt.load() - FirstFedAt.load()) * 1e-9,
                  (unsigned long long)(FramesPlayed.load() - PlayedBeforeDevice),
                  (unsigned long long)FramesFromRing.load(), (unsigned long long)FramesProduced.load(),
-                 (unsigned long long)Underruns.load(), (unsigned long long)FramesDropped.load());
+                 (unsigned long long)Underruns.load(), (unsigned long long)UnderrunsFeedLate.load(),
+                 (unsigned long long)FramesDropped.load(),
+                 (unsigned long long)Playback.LongestFrom, (unsigned long long)Playback.LongestTo,
+                 (unsigned long long)LateFeeds.load());
     PrintPaceReport();
 }
 
@@ -339,6 +366,8 @@ void OpenAudio() {
     FirstFedAt.store(0);
     LastFedAt.store(0);
     Underruns.store(0);
+    UnderrunsFeedLate.store(0);
+    LateFeeds.store(0);
     FramesDropped.store(0);
     SecondsOpen = 0;
     PlayedBeforeDevice = 0;
@@ -405,8 +434,9 @@ void FeedAudio() {
         return;
     }
     ControlRate(rate, MoveQueuedFrames(rate));
-    int64_t now = SteadyNanoseconds();
+    int64_t now = SteadyNanoseconds(), last = LastFedAt.load(std::memory_order_relaxed);
     if (FirstFedAt.load(std::memory_order_relaxed) == 0) FirstFedAt.store(now, std::memory_order_relaxed);
+    else if (now - last > LATE_FEED_NS) LateFeeds.fetch_add(1, std::memory_order_relaxed);  // after a silence too
     LastFedAt.store(now, std::memory_order_relaxed);
 }
 

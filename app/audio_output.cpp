@@ -56,9 +56,11 @@ constexpr int TARGET_MS = 40;         // the ring's fill the rate control holds,
 constexpr int LIMIT_MS = 120;         // the ring never holds more: beyond, frames are dropped
 constexpr int FADE_MS = 5;
 // The emulation thread feeds once a frame (about 17 ms): a feed two frames'
-// time after the one before, or an underrun with no feed for that long, came
-// of a host that held that thread up.
+// time after the one before is late, held up by the host. An underrun with no
+// feed for that long, or within RECOVERY_NS of a late feed (while the ring
+// fills again), came of such a hold-up.
 constexpr int64_t LATE_FEED_NS = 34000000;
+constexpr int64_t RECOVERY_NS = 500000000;
 constexpr double MAX_ADJUST = 0.005;  // the rate control's reach: +-0.5 %
 constexpr double FILL_SMOOTHING = 1.0 / 32;  // the fill is averaged over about 32 frames
 constexpr int32_t GAIN_ONE = 1 << 15;
@@ -89,6 +91,7 @@ std::atomic<uint32_t> DrainRequest{0}, DrainDone{0};
 std::atomic<uint64_t> Underruns{0};
 std::atomic<uint64_t> UnderrunsFeedLate{0};  // of those, with the feed late
 std::atomic<uint64_t> LateFeeds{0};
+std::atomic<int64_t> LastLateFeedAt{0};  // steady-clock nanoseconds
 std::atomic<uint64_t> FramesDropped{0};
 std::atomic<uint64_t> FramesPlayed{0};
 std::atomic<uint64_t> FramesFromRing{0};
@@ -247,7 +250,9 @@ void PlayFrames(void*, Uint8* stream, int length) {
     } else if (got < count) {
         if (audible) {
             Underruns.fetch_add(1, std::memory_order_relaxed);
-            if (SteadyNanoseconds() - LastFedAt.load(std::memory_order_relaxed) > LATE_FEED_NS)
+            int64_t now = SteadyNanoseconds();
+            if (now - LastFedAt.load(std::memory_order_relaxed) > LATE_FEED_NS ||
+                now - LastLateFeedAt.load(std::memory_order_relaxed) < RECOVERY_NS)
                 UnderrunsFeedLate.fetch_add(1, std::memory_order_relaxed);
         }
         p.Playing = false;
@@ -368,6 +373,7 @@ void OpenAudio() {
     Underruns.store(0);
     UnderrunsFeedLate.store(0);
     LateFeeds.store(0);
+    LastLateFeedAt.store(0);
     FramesDropped.store(0);
     SecondsOpen = 0;
     PlayedBeforeDevice = 0;
@@ -436,7 +442,10 @@ void FeedAudio() {
     ControlRate(rate, MoveQueuedFrames(rate));
     int64_t now = SteadyNanoseconds(), last = LastFedAt.load(std::memory_order_relaxed);
     if (FirstFedAt.load(std::memory_order_relaxed) == 0) FirstFedAt.store(now, std::memory_order_relaxed);
-    else if (now - last > LATE_FEED_NS) LateFeeds.fetch_add(1, std::memory_order_relaxed);  // after a silence too
+    else if (now - last > LATE_FEED_NS) {  // after a silence too
+        LateFeeds.fetch_add(1, std::memory_order_relaxed);
+        LastLateFeedAt.store(now, std::memory_order_relaxed);
+    }
     LastFedAt.store(now, std::memory_order_relaxed);
 }
 

@@ -46,8 +46,8 @@ void FeedAudio();
 bool AudioDeviceOpen();
 // Times the device asked for frames while playing and the ring ran dry
 // (each plays silence and waits for the ring to fill again). The report also
-// says how many came while the emulation thread was late to feed (held up by
-// the host for two frames' time).
+// says how many came of the host holding the emulation thread up (no feed for
+// two frames' time, or a feed that late just before).
 uint64_t AudioUnderruns();
 // Frames dropped because the ring was full to its limit.
 uint64_t AudioFramesDropped();

@@ -6,8 +6,8 @@
 //    folder, with a settings file choosing the sound rate) with
 //    SDL_AUDIODRIVER=disk and ZOLVO_SOUND_REPORT set, waits for the caption,
 //    lets it run <seconds> of real time, sends Escape and expects exit code 0;
-// 2. reads the program's sound and pace reports from its stderr: at most two
-//    underruns while the game fed the device on time (a host busy with other
+// 2. reads the program's sound and pace reports from its stderr: at most one
+//    underrun while the game fed the device on time (a host busy with other
 //    work holds the program up now and then; the program says which
 //    underruns came of that, and how much real time its pace gave up);
 //    the game made sound for the whole run, as long as the real time it ran
@@ -65,9 +65,10 @@ constexpr double SETTLE_SECONDS = 1.0;  // the tone is measured after this
 // (and the ring's wait) later.
 constexpr double AFTER_BREAK_SECONDS = 0.1;
 constexpr double MEASURED_SECONDS = 1.0;  // the tone is measured for at least this long
-// A busy host can hold up the program long enough for the device to run dry
-// once or twice in a run; a feed that cannot keep up runs dry again and again.
-constexpr unsigned long long MAX_UNDERRUNS = 2;
+// A busy host holds the program up now and then, and the device runs dry; the
+// program says which underruns came of that. Of the others, one is let pass:
+// a feed that cannot keep up runs dry again and again.
+constexpr unsigned long long MAX_UNDERRUNS = 1;
 // The tone's pitch is right within 0.1 %. On a run that the host held up, the
 // program's rate control evens out the ring's fill again by moving its rate up
 // to 0.5 % for seconds, so the pitch may wander that much further, and each
@@ -426,10 +427,10 @@ int main(int argc, char** argv) {
     double streamSeconds = double(samples.size() / 2) / rate;
     double deviceRate = DeviceRate(watch);
     std::printf("ran %.3f s; fed sound for %.3f s; produced %.3f s of sound; device open %.3f s; stream %.3f s; from the ring %.3f s; "
-                "underruns %llu (%llu with the feed late); longest whole stretch %.3f s; dropped %.3f s; the device took "
+                "underruns %llu (%llu with the feed late); late feeds %llu; longest whole stretch %.3f s; dropped %.3f s; the device took "
                 "%.2f frames a second\n",
                 ran, report.SecondsFed, double(report.Produced) / rate, report.SecondsOpen, streamSeconds,
-                double(report.FromRing) / rate, report.Underruns, report.UnderrunsFeedLate,
+                double(report.FromRing) / rate, report.Underruns, report.UnderrunsFeedLate, report.LateFeeds,
                 double(report.WholeTo - report.WholeFrom) / rate,
                 double(report.Dropped) / rate, deviceRate);
     std::printf("pace: %.2f frames presented a second; machine time %.3f s in %.3f s of real time, %.3f s of it given "
@@ -440,7 +441,7 @@ int main(int argc, char** argv) {
 
     if (report.Rate != rate) good = Fail("not the rate of the settings file");
     if (report.Underruns - report.UnderrunsFeedLate > MAX_UNDERRUNS)
-        good = Fail("the device ran out of sound more than twice while the game fed it on time");
+        good = Fail("the device ran out of sound more than once while the game fed it on time");
     if (std::fabs(report.SecondsFed - ran) > 0.5) good = Fail("the game did not run with sound all along");
     // Real time the pace gave up (a host that held the machine up) has no sound.
     double pacedFor = report.SecondsFed - report.GivenUpSeconds;
@@ -451,7 +452,8 @@ int main(int argc, char** argv) {
     if (!Within(report.MachineSeconds, report.PacedSeconds - report.GivenUpSeconds, 0.01))
         good = Fail("the machine does not keep real time");
     if (!Within(deviceRate, rate, 0.001)) good = Fail("the device does not keep real time");
-    bool heldUp = report.LateFeeds != 0 || report.Underruns != 0 || report.GivenUpSeconds != 0;
+    // The host held the program up: a feed came late, or the pace gave up.
+    bool heldUp = report.LateFeeds != 0 || report.GivenUpSeconds != 0;
     if (tone)
         good = CheckTone(samples, rate, toneHz, size_t(report.WholeFrom), size_t(report.WholeTo),
                          heldUp ? RATE_CONTROL_REACH : 0) &&

@@ -14,7 +14,7 @@
 //    (first to last frame fed, less the time given up) within 2 %; the
 //    stream is what the program played and as long as the device was open
 //    within 2 %; the machine ran 4194304 cycles a second of the real time not
-//    given up, within 1 %;
+//    given up, within 1 % (and the 4 frames behind its pace catches up);
 // 3. with `tone <x>` (a steady square of period value x on the left only,
 //    131072 / (2048 - x) Hz), over the longest stretch the program reports
 //    having played without a break: the left side never falls silent for
@@ -69,6 +69,9 @@ constexpr double MEASURED_SECONDS = 1.0;  // the tone is measured for at least t
 // program says which underruns came of that. Of the others, one is let pass:
 // a feed that cannot keep up runs dry again and again.
 constexpr unsigned long long MAX_UNDERRUNS = 1;
+// The program's pace: it catches up from at most 4 console frames behind.
+constexpr unsigned long long RESYNC_FRAMES = 4;
+constexpr double CONSOLE_FRAME_SECONDS = 70224.0 / 4194304;
 // The tone's pitch is right within 0.1 %. On a run that the host held up, the
 // program's rate control evens out the ring's fill again by moving its rate up
 // to 0.5 % for seconds, so the pitch may wander that much further, and each
@@ -449,13 +452,22 @@ int main(int argc, char** argv) {
         good = Fail("the game's sound is not as long as the time it ran");
     if (!Within(streamSeconds, double(report.Played) / rate, 0.02)) good = Fail("the stream is not what was played");
     if (!Within(streamSeconds, report.SecondsOpen, 0.02)) good = Fail("the stream is not as long as the real time");
-    if (!Within(report.MachineSeconds, report.PacedSeconds - report.GivenUpSeconds, 0.01))
+    // The pace catches up from as far as RESYNC_FRAMES behind, so a run can
+    // end that far behind; a frame not shown is paced as a whole one.
+    double pacedRest = report.PacedSeconds - report.GivenUpSeconds;
+    double mayLag = double(RESYNC_FRAMES + report.NotPresented) * CONSOLE_FRAME_SECONDS;
+    if (report.MachineSeconds > pacedRest * 1.01 || report.MachineSeconds < pacedRest * 0.99 - mayLag)
         good = Fail("the machine does not keep real time");
     if (!Within(deviceRate, rate, 0.001)) good = Fail("the device does not keep real time");
     // The host held the program up: a feed came late, or the pace gave up.
     bool heldUp = report.LateFeeds != 0 || report.GivenUpSeconds != 0;
+    // The stream file can hold a buffer or so more than the program played
+    // (the device's silence before it was started), at one end or the other:
+    // narrowed by that much at its start, the stretch lies within the one
+    // played whole either way.
+    size_t extra = samples.size() / 2 > report.Played ? samples.size() / 2 - report.Played : 0;
     if (tone)
-        good = CheckTone(samples, rate, toneHz, size_t(report.WholeFrom), size_t(report.WholeTo),
+        good = CheckTone(samples, rate, toneHz, size_t(report.WholeFrom) + extra, size_t(report.WholeTo),
                          heldUp ? RATE_CONTROL_REACH : 0) &&
                good;
     if (clock) good = CheckClock(watch, report.GivenUpSeconds) && good;

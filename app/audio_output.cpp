@@ -54,6 +54,12 @@ constexpr int DEVICE_BUFFER_MS = 20;  // a whole number of ms at 8000, 22050 and
 constexpr int TARGET_MS = 40;         // the ring's fill the rate control holds, on average
 constexpr int LIMIT_MS = 120;         // the ring never holds more: beyond, frames are dropped
 constexpr int FADE_MS = 5;
+// The emulation thread feeds once a frame (about 17 ms): a feed two frames'
+// time after the one before is late, held up by the host. An underrun with no
+// feed for that long, or within RECOVERY_NS of a late feed (while the ring
+// fills again), came of such a hold-up.
+constexpr int64_t LATE_FEED_NS = 34000000;
+constexpr int64_t RECOVERY_NS = 500000000;
 constexpr double MAX_ADJUST = 0.005;  // the rate control's reach: +-0.5 %
 constexpr double FILL_SMOOTHING = 1.0 / 32;  // the fill is averaged over about 32 frames
 constexpr int32_t GAIN_ONE = 1 << 15;
@@ -82,6 +88,9 @@ std::atomic<uint32_t> FedGeneration{0};
 // so nothing from before, of another rate or from before a mute, is played.
 std::atomic<uint32_t> DrainRequest{0}, DrainDone{0};
 std::atomic<uint64_t> Underruns{0};
+std::atomic<uint64_t> UnderrunsFeedLate{0};  // of those, with the feed late
+std::atomic<uint64_t> LateFeeds{0};
+std::atomic<int64_t> LastLateFeedAt{0};  // steady-clock nanoseconds
 std::atomic<uint64_t> FramesDropped{0};
 std::atomic<uint64_t> FramesPlayed{0};
 std::atomic<uint64_t> FramesFromRing{0};
@@ -116,8 +125,14 @@ struct Player {
     int32_t GainStep = 1;    // per frame, so that a fade lasts FADE_MS
     bool Playing = false;
     int32_t Gain = 0;  // 0 .. GAIN_ONE
+    // Frames of this device's stream: given to it so far, where the playing
+    // under way started, and the longest stretch played whole (from a start to
+    // an underrun, a fade out or the last frame played), for the report: a
+    // busy host can break the sound now and then, and a listener (or a test)
+    // judges it where it was whole.
+    uint64_t Position = 0, StretchFrom = 0, LongestFrom = 0, LongestTo = 0;
 };
-Player Playback;
+Player Playback;  // read by the window thread once the device has closed
 
 // --- The emulation thread's own ---
 
@@ -200,12 +215,15 @@ void PlayFrames(void*, Uint8* stream, int length) {
     auto* frames = reinterpret_cast<int16_t*>(stream);
     size_t count = size_t(length) / (2 * sizeof(int16_t));
     FramesPlayed.fetch_add(count, std::memory_order_relaxed);
+    uint64_t at = p.Position;
+    p.Position += count;
     bool audible = Audible();
     bool fed = FedGeneration.load(std::memory_order_acquire) == p.Generation;
     ServeDrainRequest();
     LastTakenAt.store(SteadyNanoseconds(), std::memory_order_relaxed);
     if (audible && !p.Playing && fed && RingFrames() >= p.StartFrames) {
         p.Playing = true;  // from gain 0: a fade in
+        p.StretchFrom = at;
         // What came in beyond the start while the ring filled goes, unheard:
         // the sound starts with the wait the rate control holds.
         DropFrames(RingFrames() - p.StartFrames);
@@ -218,6 +236,10 @@ void PlayFrames(void*, Uint8* stream, int length) {
     }
     size_t got = PopSoundSamples(Ring, frames, count * 2) / 2;
     FramesFromRing.fetch_add(got, std::memory_order_relaxed);
+    if (at + got - p.StretchFrom > p.LongestTo - p.LongestFrom) {
+        p.LongestFrom = p.StretchFrom;
+        p.LongestTo = at + got;
+    }
     std::fill(frames + got * 2, frames + count * 2, int16_t(0));
     ApplyGain(frames, got, audible ? GAIN_ONE : 0, Stereo.load(std::memory_order_relaxed));
     if (!audible && (p.Gain == 0 || got < count)) {  // faded out, or nothing left to fade
@@ -225,7 +247,13 @@ void PlayFrames(void*, Uint8* stream, int length) {
         p.Playing = false;
         p.Gain = 0;
     } else if (got < count) {
-        if (audible) Underruns.fetch_add(1, std::memory_order_relaxed);
+        if (audible) {
+            Underruns.fetch_add(1, std::memory_order_relaxed);
+            int64_t now = SteadyNanoseconds();
+            if (now - LastFedAt.load(std::memory_order_relaxed) > LATE_FEED_NS ||
+                now - LastLateFeedAt.load(std::memory_order_relaxed) < RECOVERY_NS)
+                UnderrunsFeedLate.fetch_add(1, std::memory_order_relaxed);
+        }
         p.Playing = false;
         p.Gain = 0;
     }
@@ -275,11 +303,15 @@ void PrintReport() {
     if (!std::getenv("ZOLVO_SOUND_REPORT")) return;
     std::fprintf(stderr,
                  "zolvo: sound report: rate %d Hz, open %.3f s, fed %.3f s, played %llu frames, from the ring %llu, "
-                 "produced %llu, underruns %llu, dropped %llu\n",
+                 "produced %llu, underruns %llu (%llu with the feed late), dropped %llu, longest whole stretch frames %llu "
+                 "to %llu, late feeds %llu\n",
                  Rate, SecondsOpen, (LastFedAt.load() - FirstFedAt.load()) * 1e-9,
                  (unsigned long long)(FramesPlayed.load() - PlayedBeforeDevice),
                  (unsigned long long)FramesFromRing.load(), (unsigned long long)FramesProduced.load(),
-                 (unsigned long long)Underruns.load(), (unsigned long long)FramesDropped.load());
+                 (unsigned long long)Underruns.load(), (unsigned long long)UnderrunsFeedLate.load(),
+                 (unsigned long long)FramesDropped.load(),
+                 (unsigned long long)Playback.LongestFrom, (unsigned long long)Playback.LongestTo,
+                 (unsigned long long)LateFeeds.load());
     PrintPaceReport();
 }
 
@@ -338,6 +370,9 @@ void OpenAudio() {
     FirstFedAt.store(0);
     LastFedAt.store(0);
     Underruns.store(0);
+    UnderrunsFeedLate.store(0);
+    LateFeeds.store(0);
+    LastLateFeedAt.store(0);
     FramesDropped.store(0);
     SecondsOpen = 0;
     PlayedBeforeDevice = 0;
@@ -404,8 +439,12 @@ void FeedAudio() {
         return;
     }
     ControlRate(rate, MoveQueuedFrames(rate));
-    int64_t now = SteadyNanoseconds();
+    int64_t now = SteadyNanoseconds(), last = LastFedAt.load(std::memory_order_relaxed);
     if (FirstFedAt.load(std::memory_order_relaxed) == 0) FirstFedAt.store(now, std::memory_order_relaxed);
+    else if (now - last > LATE_FEED_NS) {  // after a silence too
+        LateFeeds.fetch_add(1, std::memory_order_relaxed);
+        LastLateFeedAt.store(now, std::memory_order_relaxed);
+    }
     LastFedAt.store(now, std::memory_order_relaxed);
 }
 

@@ -17,7 +17,8 @@
 void OpenAudio();
 // Closes the device and SDL's audio; after the emulation thread has ended.
 // With ZOLVO_SOUND_REPORT set in the environment, prints on stderr the figures
-// below (the time open and the frames played of the last device opened, whose
+// below (the time open, the frames played and the longest stretch played
+// without a break, as frames of its stream, of the last device opened, whose
 // stream a disk driver's file holds; the others since OpenAudio), and the
 // pace's (frame_pacer.h).
 void CloseAudio();
@@ -44,7 +45,9 @@ void FeedAudio();
 
 bool AudioDeviceOpen();
 // Times the device asked for frames while playing and the ring ran dry
-// (each plays silence and waits for the ring to fill again).
+// (each plays silence and waits for the ring to fill again). The report also
+// says how many came of the host holding the emulation thread up (no feed for
+// two frames' time, or a feed that late just before).
 uint64_t AudioUnderruns();
 // Frames dropped because the ring was full to its limit.
 uint64_t AudioFramesDropped();

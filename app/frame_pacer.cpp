@@ -47,6 +47,7 @@ PaceClock::time_point ScheduleFrame(FramePace& pace, PaceClock::time_point now, 
     PaceClock::time_point due = pace.Start + std::chrono::duration_cast<PaceClock::duration>(MachineTime(pace.Cycles));
     // A pause, a slow host or a stop in a debugger: do not race to catch up.
     if (now - due > MachineTime(RESYNC_CYCLES)) {
+        pace.GivenUp += now - due;
         Restart(pace, now);
         return now;
     }
@@ -76,7 +77,10 @@ void CountFrame(bool presented, uint32_t cycles) {
 
 void PrintPaceReport() {
     const FrameCount& c = Counted;
-    std::fprintf(stderr, "zolvo: pace report: %llu frames presented, %llu not, machine time %.3f s in %.3f s\n",
+    std::fprintf(stderr,
+                 "zolvo: pace report: %llu frames presented, %llu not, machine time %.3f s in %.3f s, %.3f s given up "
+                 "behind\n",
                  (unsigned long long)c.Presented, (unsigned long long)c.NotPresented,
-                 double(c.Cycles) / MACHINE_CYCLES_PER_SECOND, std::chrono::duration<double>(c.Last - c.First).count());
+                 double(c.Cycles) / MACHINE_CYCLES_PER_SECOND, std::chrono::duration<double>(c.Last - c.First).count(),
+                 std::chrono::duration<double>(EmulationPace.GivenUp).count());
 }

@@ -35,6 +35,7 @@ struct FramePace {
     PaceClock::time_point Start{};
     uint64_t Cycles = 0;  // machine time counted since Start
     bool Started = false;
+    PaceClock::duration GivenUp{};  // behind when it started afresh, added up
 };
 
 // Counts a frame of `cycles` machine time finished at `now` and returns when
@@ -56,5 +57,6 @@ void PaceFrame(bool presented, uint32_t cycles);
 void CountFrame(bool presented, uint32_t cycles);
 // Prints on stderr the frames counted, presented and not, and the machine
 // time of all but the first against the real time from the first's end to
-// the last's.
+// the last's, and how much of that real time the pace gave up, too far
+// behind (a busy host) to catch up.
 void PrintPaceReport();

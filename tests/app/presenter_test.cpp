@@ -230,7 +230,8 @@ private slots:
         QTest::newRow("600 behind (paused)") << 600 << true;
     }
 
-    // Late by whole console frames of machine time.
+    // Late by whole console frames of machine time; what a resync gives up is
+    // counted, for the pace report.
     void paceCatchesUpALittleAndResyncsALot() {
         QFETCH(int, lateFrames);
         QFETCH(bool, resync);
@@ -246,6 +247,8 @@ private slots:
         } else {
             QCOMPARE(due, due1);  // already past: no wait until caught up
         }
+        PaceClock::duration behind = MachineTime(uint64_t(lateFrames) * frame);
+        QCOMPARE(pace.GivenUp, resync ? behind : PaceClock::duration{});
     }
 
     // Tab held: no wait at all; released: the pace starts afresh from there.
@@ -255,6 +258,7 @@ private slots:
         for (int frame = 0; frame < 100; ++frame)
             QCOMPARE(ScheduleFrame(pace, At(frame * 10), 70677, true), At(frame * 10));
         QCOMPARE(ScheduleFrame(pace, At(1000), 70677, false), At(990) + MachineTime(70677));
+        QCOMPARE(pace.GivenUp, PaceClock::duration{});  // Tab is no host falling behind
     }
 };
 

@@ -87,7 +87,8 @@ struct RegisterFile {
 // the order of the walker list in door/save_state.cpp): the processor, the
 // memory image and every bank, the palettes, the counters of the timer,
 // divider, serial shifter and interrupt delays, halt and speed, the LCD
-// sequencer, the VRAM transfer and the joypad lines.
+// sequencer, the VRAM transfer, and the keys held at the save (which a load
+// reads past: they are the host's).
 //
 // What is rebuilt, never saved: the opcode objects and the tile decode table
 // (built at start), the bus's page tables (rebuilt by RemapMemory from the
@@ -120,8 +121,11 @@ struct MachineState {
     uint8_t HaltState = 0;
     uint8_t StopRequest = 0;
 
-    // --- Joypad (memory/joypad_register.h): [0] Down [1] Up [2] Left [3] Right
-    // [4] Start [5] Select [6] A [7] B
+    // --- The keys the player holds: [0] Down [1] Up [2] Left [3] Right
+    // [4] Start [5] Select [6] A [7] B, 0 held. The host's, never the
+    // machine's: only the host writes them (SetJoypadKey); a saved state keeps
+    // them at the save, and a load leaves them as they are
+    // (memory/joypad_register.h).
     std::atomic<uint8_t> JoypadKeys[8] = {1, 1, 1, 1, 1, 1, 1, 1};
 
     // --- Divider (core/divider.h) -------------------------------------------

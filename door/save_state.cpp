@@ -49,7 +49,7 @@ constexpr StateWalker STATE_WALKERS[] = {
     WalkLcdState,              // core/lcd_sequencer.h: the LCD sequencer
     WalkMemoryState,           // memory/: memory image, machine kind, banks and banked memories
     WalkVramTransferState,     // memory/vram_transfer.h: the VRAM transfer in progress
-    WalkJoypadState,           // memory/joypad_register.h: the key lines
+    WalkJoypadState,           // memory/joypad_register.h: the key lines at the save
     WalkPaletteState,          // video/: palette memories and channels
     WalkRendererState,         // video/: the line in progress and the frame
     WalkRtcState,              // memory/real_time_clock.h: the cartridge clock, if the cartridge has one
@@ -161,8 +161,6 @@ const char* InvalidField() {
     if (!Within(Machine.HdmaActive, 0, 1) || !Within(Machine.HdmaBlocksLeft, 0, 128) ||
         !Within(Machine.HdmaSource, 0, 0xFFFF) || !Within(Machine.HdmaDest, 0, 0xFFFF))
         return "the VRAM transfer";
-    for (const auto& key : Machine.JoypadKeys)
-        if (key.load(std::memory_order_relaxed) > 1) return "the joypad lines";
     return nullptr;
 }
 

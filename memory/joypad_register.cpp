@@ -24,5 +24,8 @@ void WriteJoypadRegister(uint8_t& value) {
 }
 
 void WalkJoypadState(StateStream& s) {
-    for (auto& key : Machine.JoypadKeys) Walk(s, key);
+    for (const auto& key : Machine.JoypadKeys) {
+        uint8_t line = key.load(std::memory_order_relaxed);
+        Walk(s, line);  // loading: taken and dropped
+    }
 }

@@ -24,59 +24,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/clocked_unit_event.h"
+#include "core/divider.h"
 #include "core/lcd_sequencer.h"
 #include "core/machine_state.h"
 #include "core/serial_shifter.h"
-#include "memory/io_registers.h"
+#include "core/timer.h"
 #include "memory/real_time_clock.h"
-
-// Cycles to an event fit 32 bits: the divider's is never more than 256.
-constexpr int32_t NO_EVENT = INT32_MAX;
-
-// DIV counts down, and the cycles beyond 256 are dropped.
-namespace Divider {
-inline void Add(uint32_t cycles) { Machine.DivCycles += cycles; }
-inline int32_t CyclesToEvent() { return 256 - int32_t(Machine.DivCycles); }
-inline void Act() {
-    if (Machine.DivCycles > 255) {
-        --Machine.MemoryImage[REG_DIV];
-        Machine.DivCycles = 0;
-    }
-}
-}  // namespace Divider
-
-// The sequencer starts it at the first vertical-blank line; it rests at
-// VBLANK_DELAY_IDLE.
-namespace VBlankCountdown {
-inline void Add(uint32_t cycles) {
-    if (Machine.VBlankDelay != VBLANK_DELAY_IDLE) Machine.VBlankDelay -= int32_t(cycles);
-}
-inline int32_t CyclesToEvent() {
-    return Machine.VBlankDelay == VBLANK_DELAY_IDLE ? NO_EVENT : Machine.VBlankDelay;
-}
-inline void Act() {
-    if (Machine.VBlankDelay == VBLANK_DELAY_IDLE || Machine.VBlankDelay > 0) return;
-    Machine.VBlankDelay = VBLANK_DELAY_IDLE;
-    RequestInterrupt(INT_VBLANK);
-}
-}  // namespace VBlankCountdown
-
-// The clock of a cartridge that has one counts normal-speed cycles (a pass's
-// cycles are already divided by the speed) while it is not halted.
-namespace CartridgeClock {
-inline bool Counting() { return Machine.Rtc.Present && !(Machine.Rtc.Running[RTC_DAY_HIGH] & RTC_HALT); }
-inline void Add(uint32_t cycles) {
-    if (Counting()) Machine.Rtc.SecondCycles += cycles;
-}
-inline int32_t CyclesToEvent() {
-    return Counting() ? int32_t(RTC_CYCLES_PER_SECOND - Machine.Rtc.SecondCycles) : NO_EVENT;
-}
-inline void Act() {
-    if (!Counting() || Machine.Rtc.SecondCycles < RTC_CYCLES_PER_SECOND) return;
-    Machine.Rtc.SecondCycles -= RTC_CYCLES_PER_SECOND;
-    TickRtcSecond();
-}
-}  // namespace CartridgeClock
 
 // The sound unit only keeps time here; it catches up lazily, when a register
 // is written or its output is taken, and nothing it does is readable.
@@ -86,50 +40,11 @@ inline int32_t CyclesToEvent() { return NO_EVENT; }
 inline void Act() {}
 }  // namespace SoundClock
 
-// With the LCD off the sequencer counts passes, so every pass has work.
-namespace LcdSequencer {
-inline bool LcdOn() { return Machine.MemoryImage[REG_LCDC] & 0x80; }
-inline void Add(uint32_t cycles) { Machine.ModeCycles = uint16_t(Machine.ModeCycles + cycles); }
-inline int32_t CyclesToEvent() {
-    int32_t cycles = int32_t(Machine.ModeDuration) - int32_t(Machine.ModeCycles);
-    return LcdOn() ? cycles : 0;
-}
-inline void Act() {
-    if (!LcdOn() || Machine.ModeCycles >= Machine.ModeDuration) LcdSequencerPass();
-}
-}  // namespace LcdSequencer
-
-// At most one TIMA step per pass; the surplus cycles of a step are dropped.
-// Every pass while the timer runs stores the count in TIMA, stepped or not.
-namespace Timer {
-constexpr uint32_t PERIODS[4] = {1024, 16, 64, 256};  // cycles per step by TAC bits 0-1
-inline bool Running() { return Machine.MemoryImage[REG_TAC] & 0x04; }
-inline void Add(uint32_t cycles) {
-    if (Running()) Machine.TimerCycles += cycles;
-}
-inline int32_t CyclesToEvent() {
-    if (!Running()) return NO_EVENT;
-    if (Machine.TimaCounter > 255) return 0;
-    return int32_t(PERIODS[Machine.MemoryImage[REG_TAC] & 3] - Machine.TimerCycles);
-}
-inline void Act() {
-    uint8_t tac = Machine.MemoryImage[REG_TAC];
-    if (!(tac & 0x04)) return;
-    if (Machine.TimerCycles >= PERIODS[tac & 3]) {
-        Machine.TimerCycles = 0;
-        ++Machine.TimaCounter;
-    }
-    Machine.MemoryImage[REG_TIMA] = uint8_t(Machine.TimaCounter);
-    if (Machine.TimaCounter > 255) {
-        uint8_t tma = Machine.MemoryImage[REG_TMA];
-        Machine.MemoryImage[REG_TIMA] = tma;
-        Machine.TimaCounter = tma;
-        RequestInterrupt(INT_TIMER);
-    }
-}
-}  // namespace Timer
-
-// SerialShifter: core/serial_shifter.h.
+// Each of the other units lives in its device's home, with the device's
+// registers, reset and state walk: Divider (core/divider.h), VBlankCountdown
+// and LcdSequencer (core/lcd_sequencer.h), CartridgeClock
+// (memory/real_time_clock.h), Timer (core/timer.h), SerialShifter
+// (core/serial_shifter.h).
 
 // The units, in the order a pass steps them. The VBlank countdown comes
 // before the sequencer, which starts it, so that it counts from the next

@@ -362,9 +362,4 @@ void WalkLoopState(StateStream& s) {
     Walk(s, Machine.DiDelay);
     Walk(s, Machine.HaltState);
     Walk(s, Machine.StopRequest);
-    Walk(s, Machine.DivCycles);
-    Walk(s, Machine.TimerCycles);
-    Walk(s, Machine.TimaCounter);
-    WalkSerialShifterState(s);
-    Walk(s, Machine.VBlankDelay);
 }

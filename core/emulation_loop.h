@@ -35,6 +35,6 @@ PassResult RunPassesToFrameEnd(uint64_t limit, uint64_t& passes);
 void WakeEmulationThread();
 
 struct StateStream;
-// The loop's own counters for saved states: the instruction in hand, speed,
-// interrupt control and halt, divider, timer, serial shifter, VBlank countdown.
+// The loop's own fields for saved states: the instruction in hand, speed,
+// interrupt control and halt.
 void WalkLoopState(StateStream& s);

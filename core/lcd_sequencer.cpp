@@ -6,7 +6,7 @@
 #include "core/machine_state.h"
 #include "core/platform.h"
 #include "core/state_stream.h"
-#include "memory/io_registers.h"
+#include "memory/vram_transfer.h"
 #include "video/renderer.h"
 
 namespace {
@@ -115,7 +115,7 @@ void EnterPixelTransfer() {
 void EnterHBlank() {
     FinishScanline(Machine.MemoryImage[REG_LY]);
     Machine.TileColumn = -1;
-    HdmaHBlankStep();
+    VramTransferHBlankStep();
     Machine.ModeDuration = uint16_t(TRANSFER_AND_HBLANK_CYCLES - Machine.ModeDuration);
     SetStatMode(MODE_HBLANK);
     RequestStatIf(STAT_HBLANK_SOURCE);
@@ -181,3 +181,17 @@ void WalkLcdState(StateStream& s) {
     Walk(s, Machine.TileColumn);
     Walk(s, Machine.TileColumnCycles);
 }
+
+void ResetLcdSequencer() {
+    Machine.PrevModeType = MODE_VBLANK;
+    Machine.ModeDuration = 1;
+    Machine.ModeCycles = 3;
+    Machine.ModeIndex = 0;
+    Machine.ModeType = MODE_OAM;
+    Machine.LcdOffCounter = 0;
+    Machine.TileColumn = -1;
+    Machine.TileColumnCycles = 0;
+    Machine.VBlankDelay = VBLANK_DELAY_IDLE;
+}
+
+void WalkVBlankCountdownState(StateStream& s) { Walk(s, Machine.VBlankDelay); }

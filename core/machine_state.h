@@ -87,7 +87,8 @@ struct RegisterFile {
 // the order of the walker list in door/save_state.cpp): the processor, the
 // memory image and every bank, the palettes, the counters of the timer,
 // divider, serial shifter and interrupt delays, halt and speed, the LCD
-// sequencer, both DMA engines and the joypad lines.
+// sequencer, the VRAM transfer, and the keys held at the save (which a load
+// reads past: they are the host's).
 //
 // What is rebuilt, never saved: the opcode objects and the tile decode table
 // (built at start), the bus's page tables (rebuilt by RemapMemory from the
@@ -120,19 +121,25 @@ struct MachineState {
     uint8_t HaltState = 0;
     uint8_t StopRequest = 0;
 
-    // --- Joypad: [0] Down [1] Up [2] Left [3] Right [4] Start [5] Select [6] A [7] B
+    // --- The keys the player holds: [0] Down [1] Up [2] Left [3] Right
+    // [4] Start [5] Select [6] A [7] B, 0 held. The host's, never the
+    // machine's: only the host writes them (SetJoypadKey); a saved state keeps
+    // them at the save, and a load leaves them as they are
+    // (memory/joypad_register.h).
     std::atomic<uint8_t> JoypadKeys[8] = {1, 1, 1, 1, 1, 1, 1, 1};
 
-    // --- Timer and serial counters -----------------------------------------
+    // --- Divider (core/divider.h) -------------------------------------------
     uint32_t DivCycles = 0;
+    // --- Timer (core/timer.h) -----------------------------------------------
     uint32_t TimerCycles = 0;
     int32_t TimaCounter = 0;
+    // --- Serial port (core/serial_shifter.h) --------------------------------
     uint8_t SerialBits = 0;
     // The bits still to come in, from the top: a link partner's answer, 1 bits
-    // after it, and 0xFF whenever no partner answered (core/serial_shifter.h).
+    // after it, and 0xFF whenever no partner answered.
     uint8_t SerialIncoming = 0xFF;
 
-    // --- LCD sequencer ----------------------------------------------------
+    // --- LCD sequencer and its VBlank countdown (core/lcd_sequencer.h) -------
     int32_t ModeIndex = 0;
     int32_t ModeType = 0;
     int32_t PrevModeType = 0;
@@ -157,7 +164,7 @@ struct MachineState {
     // --- Sound unit (its whole state) ----------------------------------------
     SoundState Sound;
 
-    // --- VRAM transfer ----------------------------------------------------
+    // --- VRAM transfer (memory/vram_transfer.h) -----------------------------
     int32_t HdmaActive = 0;
     int32_t HdmaBlocksLeft = 0;
     int32_t HdmaSource = 0;

@@ -4,8 +4,14 @@
 
 #include <cstring>
 
+#include "core/divider.h"
+#include "core/lcd_sequencer.h"
 #include "core/machine_state.h"
+#include "core/serial_shifter.h"
+#include "core/timer.h"
 #include "memory/address_space.h"
+#include "memory/real_time_clock.h"
+#include "memory/vram_transfer.h"
 #include "sound/sound_unit.h"
 
 namespace {
@@ -71,26 +77,31 @@ void ClearMemories() {
     std::memset(Machine.WramBanks, 0, sizeof Machine.WramBanks);
 }
 
-// The sequencer values make the first step, at the first loop pass, enter
-// mode 3 of line 0.
-void ResetInterruptsAndSequencer() {
+void ResetInterruptControl() {
     WriteByte(REG_IE, 0x00);
     Machine.DiDelay = 0;
     Machine.EiDelay = 0;
-    Machine.PrevModeType = 1;
-    Machine.ModeDuration = 1;
-    Machine.ModeCycles = 3;
-    Machine.ModeIndex = 0;
-    Machine.DivCycles = 0;
-    Machine.ModeType = 2;
     Machine.HaltState = 0;
     Machine.ImeEnabled = 0;
+}
+
+void ResetBankControllers() {
+    Machine.RomBankOffset = 0;
+    Machine.RomBankRegister = 0;
     Machine.RamBank = 0;
-    Machine.Rtc.Selected = 0;  // the clock's registers keep counting; only the selection is reset
-    Machine.Rtc.LatchArmed = 0;
     Machine.Mbc1Mode = 0;
-    Machine.TimerCycles = 0;
-    Machine.TimaCounter = 0;
+}
+
+// Each device's own counters, as the start-up leaves them. They come after
+// the register writes, whose side effects they overwrite, and whose STAT
+// write sees the mode the sequencer was in before the reset.
+void ResetDevices() {
+    ResetDivider();
+    ResetTimer();
+    ResetSerialPort();
+    ResetLcdSequencer();
+    ResetVramTransfer();
+    ResetCartridgeClock();
 }
 
 // Written with ColorMode 1, so every write takes the colour path; the monochrome
@@ -127,26 +138,17 @@ void ChooseMachineKind() {
 void ResetMachine() {
     Machine.StopRequest = 0;
     Machine.SpeedFactor = 1;
-    Machine.VBlankDelay = VBLANK_DELAY_IDLE;
-    Machine.HdmaBlocksLeft = 0;
-    Machine.HdmaActive = 0;
-
     ResetRegisters();
-    Machine.SerialBits = 0;
-    Machine.SerialIncoming = 0xFF;
-    Machine.LcdOffCounter = 0;
     ClearMemories();
 
     WriteAll(IO_WRITES_BEFORE_LY);
     Machine.MemoryImage[REG_LY] = 0x00;
     WriteAll(IO_WRITES_AFTER_LY);
     for (const IoWrite& w : IO_DIRECT_STORES) Machine.MemoryImage[w.Address] = w.Value;
-    Machine.TileColumn = -1;
-    Machine.TileColumnCycles = 0;
-    Machine.RomBankOffset = 0;
-    Machine.RomBankRegister = 0;
 
-    ResetInterruptsAndSequencer();
+    ResetDevices();
+    ResetInterruptControl();
+    ResetBankControllers();
     WriteDefaultPalettes();
     ChooseMachineKind();
     ResetSound(Machine.Sound, Machine.ColorMode == 1);

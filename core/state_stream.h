@@ -8,7 +8,6 @@
 // width, whatever the host.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -87,15 +86,6 @@ void Walk(StateStream& s, T& value) {
     U bits = 0;
     for (size_t i = 0; i < sizeof(U); ++i) bits = U(bits | U(U(bytes[i]) << (8 * i)));
     value = static_cast<T>(bits);
-}
-
-// Atomics shared with the window thread (the joypad lines): relaxed, like their
-// other readers on the emulation thread.
-template <typename T>
-void Walk(StateStream& s, std::atomic<T>& value) {
-    T plain = value.load(std::memory_order_relaxed);
-    Walk(s, plain);
-    if (s.Loading && !s.Failed) value.store(plain, std::memory_order_relaxed);
 }
 
 // A fixed array of integers, element by element (byte arrays go in one copy).

@@ -26,7 +26,6 @@ struct KeptFrame {
     uint64_t Writes;    // the journal's P1 writes at the frame's end
     uint64_t Sighting;  // sightings kept before the frame's end, from the start
     KeySet SeenKeys;    // the keys last seen by then
-    KeySet LiveKeys;    // Machine.JoypadKeys at the frame's end
     uint32_t Cycles;
     uint64_t Passes;    // the door's count of passes run, at the frame's end
 };
@@ -118,11 +117,6 @@ bool Unpack(const KeyMoment& moment) {
     return !ZSTD_isError(got) && got == H.Body.size();
 }
 
-void SetLiveKeys(KeySet keys) {
-    for (int key = 0; key < 8; ++key)
-        Machine.JoypadKeys[key].store((keys >> key) & 1 ? 0 : 1, std::memory_order_relaxed);
-}
-
 }  // namespace
 
 void SetRewindSeconds(int seconds) { WantedSeconds.store(std::clamp(seconds, 0, REWIND_MOST_SECONDS)); }
@@ -156,7 +150,7 @@ void KeepFrameInHistory(uint32_t cycles, uint64_t passes) {
     if (!H.Started) StartHistory();
     H.Stretch.clear();  // play goes on: the way back starts afresh
     H.Frames.push_back(
-        {Journal.Writes, Journal.Base + Journal.Sightings.size(), Journal.Keys, LiveKeys(), cycles, passes});
+        {Journal.Writes, Journal.Base + Journal.Sightings.size(), Journal.Keys, cycles, passes});
     uint64_t frame = CurrentFrame();
     if (H.Moments.empty() || frame % REWIND_KEY_EVERY == 0) TakeKeyMoment(frame);
     if (H.Moments.empty()) {  // nothing to go back to without a first moment
@@ -211,10 +205,10 @@ bool StepBackOneFrame(uint32_t* cycles, uint64_t* passes, bool (*runFrame)()) {
     *cycles = H.Frames.back().Cycles;
 
     // The machine is the one that ended the target frame; what came after is
-    // forgotten, and the journal records again from there.
+    // forgotten, and the journal records again from there. The keys the
+    // player holds now are left alone: the next P1 write sees them.
     const KeptFrame& at = FrameAt(target);
     *passes = at.Passes;
-    SetLiveKeys(at.LiveKeys);
     Journal.Mode = JOURNAL_RECORDING;
     Journal.Writes = at.Writes;
     Journal.Sightings.resize(size_t(at.Sighting - Journal.Base));

@@ -8,20 +8,24 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/divider.h"
 #include "core/little_endian.h"
-#include "files/crc32.h"
 #include "core/emulation_loop.h"
 #include "core/lcd_sequencer.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
+#include "core/serial_shifter.h"
 #include "core/state_stream.h"
+#include "core/timer.h"
 #include "cpu/opcode.h"
-#include "memory/address_space.h"
 #include "files/cartridge_stem.h"
+#include "files/crc32.h"
 #include "files/file_read.h"
 #include "files/file_replace.h"
-#include "memory/io_registers.h"
+#include "memory/address_space.h"
+#include "memory/joypad_register.h"
 #include "memory/real_time_clock.h"
+#include "memory/vram_transfer.h"
 #include "output/sound_output.h"
 #include "sound/sound_state_walk.h"
 #include "video/palettes.h"
@@ -37,15 +41,20 @@ using StateWalker = void (*)(StateStream&);
 // saved before then have another body size and are refused as made by
 // another build.
 constexpr StateWalker STATE_WALKERS[] = {
-    WalkProcessorState,  // cpu/: registers and flags
-    WalkLoopState,       // core/: speed, interrupt control, halt, divider, timer, serial
-    WalkLcdState,        // core/: the LCD sequencer
-    WalkMemoryState,     // memory/: memory image, machine kind, banks and banked memories
-    WalkIoState,         // memory/: VRAM transfer in progress, joypad lines
-    WalkPaletteState,    // video/: palette memories and channels
-    WalkRendererState,   // video/: the line in progress and the frame
-    WalkRtcState,        // memory/: the cartridge clock, if the cartridge has one
-    WalkSoundState,      // sound/: the sound unit
+    WalkProcessorState,        // cpu/: registers and flags
+    WalkLoopState,             // core/: the instruction in hand, speed, interrupt control, halt
+    WalkDividerState,          // core/divider.h
+    WalkTimerState,            // core/timer.h
+    WalkSerialShifterState,    // core/serial_shifter.h: the serial port
+    WalkVBlankCountdownState,  // core/lcd_sequencer.h: the VBlank countdown
+    WalkLcdState,              // core/lcd_sequencer.h: the LCD sequencer
+    WalkMemoryState,           // memory/: memory image, machine kind, banks and banked memories
+    WalkVramTransferState,     // memory/vram_transfer.h: the VRAM transfer in progress
+    WalkJoypadState,           // memory/joypad_register.h: the key lines at the save
+    WalkPaletteState,          // video/: palette memories and channels
+    WalkRendererState,         // video/: the line in progress and the frame
+    WalkRtcState,              // memory/real_time_clock.h: the cartridge clock, if the cartridge has one
+    WalkSoundState,            // sound/: the sound unit
 };
 
 void WalkMachine(StateStream& s) {
@@ -145,8 +154,6 @@ const char* InvalidField() {
     if (!Within(Machine.HdmaActive, 0, 1) || !Within(Machine.HdmaBlocksLeft, 0, 128) ||
         !Within(Machine.HdmaSource, 0, 0xFFFF) || !Within(Machine.HdmaDest, 0, 0xFFFF))
         return "the VRAM transfer";
-    for (const auto& key : Machine.JoypadKeys)
-        if (key.load(std::memory_order_relaxed) > 1) return "the joypad lines";
     return nullptr;
 }
 

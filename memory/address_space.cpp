@@ -14,6 +14,7 @@
 #include "memory/cheats.h"
 #include "memory/io_registers.h"
 #include "memory/real_time_clock.h"
+#include "memory/vram_transfer.h"
 #include "video/palettes.h"
 #include "video/renderer.h"
 

@@ -1,4 +1,8 @@
-// I/O registers with side effects, the interrupt request, and the two DMA engines.
+// The interrupt request, and the dispatch of the I/O registers whose writes
+// have side effects to their devices' homes (core/divider.h, core/timer.h,
+// core/serial_shifter.h, core/lcd_sequencer.h, memory/joypad_register.h,
+// memory/oam_dma.h; the colour machine's VRAM transfer, memory/vram_transfer.h,
+// is reached by the bus itself).
 #pragma once
 
 #include <cstdint>
@@ -10,15 +14,5 @@ void RequestInterrupt(uint8_t mask);
 // replace the value that the bus then stores.
 void WriteIoRegister(uint16_t address, uint8_t& value);
 
-// The colour machine's VRAM transfer register (0xFF55); may replace the value.
-void WriteHdma5(uint8_t& value);
-
 // Reads of BCPD (0xFF69) and OCPD (0xFF6B) on the colour machine.
 uint8_t ReadPaletteDataRegister(uint16_t address);
-
-// One block of an HBlank-paced VRAM transfer, at the start of each HBlank.
-void HdmaHBlankStep();
-
-struct StateStream;
-// The VRAM transfer in progress and the joypad lines, for saved states.
-void WalkIoState(StateStream& s);

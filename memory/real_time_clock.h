@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/clocked_unit_event.h"
 #include "core/machine_state.h"
 
 struct StateStream;
@@ -45,15 +46,29 @@ void WriteRtcRegister(uint8_t value);
 // One second of the running clock, with the hardware's carries.
 void TickRtcSecond();
 
-// Called every loop pass for a cartridge with a clock, with the pass's cycles
-// in normal-speed units.
-inline void AdvanceRealTimeClock(uint32_t cycles) {
-    RealTimeClock& clock = Machine.Rtc;
-    if (clock.Running[RTC_DAY_HIGH] & RTC_HALT) return;
-    clock.SecondCycles += cycles;
-    if (clock.SecondCycles < RTC_CYCLES_PER_SECOND) return;
-    clock.SecondCycles -= RTC_CYCLES_PER_SECOND;
+// The clock's clocked unit: it counts normal-speed cycles (a pass's cycles
+// are already divided by the speed) while present and not halted, and ticks
+// a second each RTC_CYCLES_PER_SECOND of them.
+namespace CartridgeClock {
+inline bool Counting() { return Machine.Rtc.Present && !(Machine.Rtc.Running[RTC_DAY_HIGH] & RTC_HALT); }
+inline void Add(uint32_t cycles) {
+    if (Counting()) Machine.Rtc.SecondCycles += cycles;
+}
+inline int32_t CyclesToEvent() {
+    return Counting() ? int32_t(RTC_CYCLES_PER_SECOND - Machine.Rtc.SecondCycles) : NO_EVENT;
+}
+inline void Act() {
+    if (!Counting() || Machine.Rtc.SecondCycles < RTC_CYCLES_PER_SECOND) return;
+    Machine.Rtc.SecondCycles -= RTC_CYCLES_PER_SECOND;
     TickRtcSecond();
+}
+}  // namespace CartridgeClock
+
+// A reset of the machine: the clock's registers keep counting (the clock is
+// the cartridge's); only the selection and the latch are reset.
+inline void ResetCartridgeClock() {
+    Machine.Rtc.Selected = 0;
+    Machine.Rtc.LatchArmed = 0;
 }
 
 // Moves the running clock on by `seconds` (host time that passed while the

@@ -80,6 +80,22 @@ private slots:
         QCOMPARE(JoypadState(), std::vector<int>(8, 1));
     }
 
+    // Going back into frames played with Right held, after letting Right go,
+    // leaves Right let go: the game does not walk on by itself.
+    void goingBackLeavesTheKeysThePlayerHolds() {
+        StartCartridge("app_picture");
+        SendKey(PictureWidget, true, Qt::Key_Right);
+        int shown = FramesShown.load();
+        QTRY_VERIFY(FramesShown.load() > shown + 10);
+        SendKey(PictureWidget, false, Qt::Key_Right);
+        uint32_t restarts = PictureRestarts();
+        SendKey(PictureWidget, true, Qt::Key_Backspace);
+        QTRY_VERIFY(PictureRestarts() - restarts >= 5);  // a step back is a picture restart
+        SendKey(PictureWidget, false, Qt::Key_Backspace);
+        QTest::qWait(50);  // the game runs on from there
+        QCOMPARE(JoypadState(), std::vector<int>(8, 1));
+    }
+
     void rewindSecondsComeFromTheSettings() {
         QCOMPARE(RewindSeconds(), REWIND_DEFAULT_SECONDS);
         QCOMPARE(Settings.RewindSeconds, REWIND_DEFAULT_SECONDS);

@@ -14,6 +14,7 @@
 #include "app/rom_dialog.h"
 #include "app_test_support.h"
 #include "core/machine_state.h"
+#include "door/machine_door.h"
 
 namespace {
 
@@ -76,6 +77,28 @@ private slots:
         QCOMPARE(ReadAll(Slot(4)), ReadAll(Slot(2)));
         QVERIFY(ShownMessages.empty());
         QCOMPARE(AppWindow->windowTitle(), QStringLiteral("Mirt - APPPICTURE"));
+    }
+
+    // The player's keys are the player's: Right held at Shift+F1 and let go
+    // before F1 is let go after the load too, and the reverse.
+    void aLoadedStateLeavesTheKeysThePlayerHolds() {
+        const struct {
+            bool HeldAtSave, HeldAtLoad;
+        } cases[] = {{true, false}, {false, true}};
+        for (const auto& c : cases) {
+            QFile::remove(Slot(1));
+            if (c.HeldAtSave) SendKey(PictureWidget, true, Qt::Key_Right);
+            PressKey(Qt::Key_F1, Qt::ShiftModifier);
+            QTRY_VERIFY(!ReadAll(Slot(1)).isEmpty());
+            SendKey(PictureWidget, c.HeldAtLoad, Qt::Key_Right);
+            uint32_t restarts = PictureRestarts();
+            PressKey(Qt::Key_F1);
+            QTRY_VERIFY(PictureRestarts() != restarts);
+            QTest::qWait(50);  // the game runs on from the state
+            QCOMPARE(JoypadState()[KEY_RIGHT], c.HeldAtLoad ? 0 : 1);
+            SendKey(PictureWidget, false, Qt::Key_Right);
+        }
+        QVERIFY(ShownMessages.empty());
     }
 
     void aRefusedStateIsShownAndTheGameGoesOn() {

@@ -533,7 +533,8 @@ TEST_F(BatterySave, AClockWithoutRamIsSavedAlone) {
 TEST_F(BatterySave, SettingTheClockMarksTheSaveChanged) {
     Boot(0x10, 0x02);
     FakeNowMs = 10000;
-    AdvanceRealTimeClock(RTC_CYCLES_PER_SECOND);
+    CartridgeClock::Add(RTC_CYCLES_PER_SECOND);  // a second, as the loop counts it
+    CartridgeClock::Act();
     MaybeWriteBatterySave();
     EXPECT_FALSE(fs::exists(SavePath));
     SetClock({7, 0, 0, 0, 0});

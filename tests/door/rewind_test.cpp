@@ -38,17 +38,26 @@ std::vector<uint8_t> Body() {
 }
 
 // The keys of frame `frame`: some change at a frame's start, some in the
-// middle of a frame (after `MID_FRAME_PASSES` of its passes).
+// middle of a frame (after `MID_FRAME_PASSES` of its passes). `Held` is what
+// the player holds, bit i for key i.
 constexpr uint64_t MID_FRAME_PASSES = 3000;
+uint8_t Held = 0;
+void Hold(int key, bool held) {
+    Held = uint8_t(held ? Held | 1u << key : Held & ~(1u << key));
+    SetJoypadKey(key, held);
+}
+void HoldAll(uint8_t keys) {
+    for (int key = 0; key < 8; ++key) Hold(key, (keys >> key) & 1);
+}
 void KeysAtStart(int frame) {
-    if (frame == 6) SetJoypadKey(KEY_START, true);
-    if (frame == 9) SetJoypadKey(KEY_START, false);
-    if (frame == 20) SetJoypadKey(KEY_RIGHT, true);
+    if (frame == 6) Hold(KEY_START, true);
+    if (frame == 9) Hold(KEY_START, false);
+    if (frame == 20) Hold(KEY_RIGHT, true);
 }
 void KeysMidFrame(int frame) {
-    if (frame == 14) SetJoypadKey(KEY_A, true);
-    if (frame == 17) SetJoypadKey(KEY_A, false);
-    if (frame == 31) SetJoypadKey(KEY_RIGHT, false);
+    if (frame == 14) Hold(KEY_A, true);
+    if (frame == 17) Hold(KEY_A, false);
+    if (frame == 31) Hold(KEY_RIGHT, false);
 }
 
 // One frame of play, with the frame's keys.
@@ -76,20 +85,26 @@ TEST(Rewind, GoingBackGivesTheEarlierMachineAndPlayingOnRepeatsIt) {
     for (const RewindCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Start(c.Rom, 60);
+        HoldAll(0);
         std::vector<std::vector<uint8_t>> bodies;
         std::vector<std::vector<uint8_t>> serial;
+        std::vector<uint8_t> held;
         for (int frame = 0; frame < FRAMES; ++frame) {
             PlayFrame(frame);
             bodies.push_back(Body());
             serial.push_back(Recorded.SerialBytes);
+            held.push_back(Held);
         }
         int presented = Recorded.FramesPresented;
         for (int i = 0; i < BACK; ++i) ASSERT_TRUE(RewindOneFrame());
         int at = FRAMES - 1 - BACK;
+        // A body carries the keys held when it is taken: holding the keys
+        // held then, it is that frame's body byte for byte.
+        HoldAll(held[size_t(at)]);
         EXPECT_TRUE(Body() == bodies[size_t(at)]);
         EXPECT_EQ(Recorded.FramesPresented, presented);  // the frames run again are not shown as frames
 
-        // Playing on with the same keys repeats the first time exactly.
+        // Playing on, changing the keys as then, repeats the first time exactly.
         std::vector<uint8_t> serialAt = serial[size_t(at)];
         Recorded.SerialBytes = serialAt;
         for (int frame = at + 1; frame < FRAMES; ++frame) {

@@ -125,8 +125,9 @@ TEST(HeadlessRunner, FramesEndsForACartridgeThatNeverEndsAFrame) {
 
 // A state saved at the end of one run of the demo and loaded into a second
 // continues it exactly, with scripted keys: the trace, the serial bytes and the
-// last picture are those of one run as long as both. The right button is
-// still held in the state when the second run begins.
+// last picture are those of one run as long as both. The right button, held
+// at the save, is held again from the second run's start: the keys are the
+// player's, and a state does not hold them.
 TEST(HeadlessRunner, AStateCarriesTheDemoFromOneRunIntoTheNext) {
     std::string dir = TempDir();
     std::string demo = "'" + std::string(ZOLVO_BINARY_DIR) + "/demo/zolvo-demo.gbc' --no-save";
@@ -136,7 +137,7 @@ TEST(HeadlessRunner, AStateCarriesTheDemoFromOneRunIntoTheNext) {
     std::string state = "'" + dir + "/demo.ss1'";
     RunResult first = RunHeadless(demo + " --frames 6 --keys '2:+right'" + files("1") + " --save-state " + state);
     RunResult second =
-        RunHeadless(demo + " --frames 6 --keys '1:+a 3:-a 4:-right'" + files("2") + " --load-state " + state + " --frame-hash");
+        RunHeadless(demo + " --frames 6 --keys '0:+right 1:+a 3:-a 4:-right'" + files("2") + " --load-state " + state + " --frame-hash");
     RunResult whole = RunHeadless(demo + " --frames 12 --keys '2:+right 7:+a 9:-a 10:-right'" + files("3") + " --frame-hash");
     ASSERT_EQ(first.ExitCode, 0) << first.Err;
     ASSERT_EQ(second.ExitCode, 0) << second.Err;

@@ -6,6 +6,7 @@
 #include "core/machine_state.h"
 #include "memory/address_space.h"
 #include "memory/io_registers.h"
+#include "memory/vram_transfer.h"
 #include "support/test_support.h"
 
 using namespace core_tests;
@@ -265,24 +266,24 @@ TEST(IoRegisters, HBlankVramTransferCountsDownOneBlockPerStep) {
     EXPECT_EQ(CopiedBytes(), 0);
     const uint8_t expected[] = {0x02, 0x01, 0x00, 0xFF};
     for (int step = 0; step < 4; ++step) {
-        HdmaHBlankStep();
+        VramTransferHBlankStep();
         EXPECT_EQ(Io(REG_HDMA5), expected[step]) << step;
         EXPECT_EQ(CopiedBytes(), 16 * (step + 1));
     }
     EXPECT_EQ(Machine.HdmaActive, 0);
-    HdmaHBlankStep();  // idle: nothing more
+    VramTransferHBlankStep();  // idle: nothing more
     EXPECT_EQ(CopiedBytes(), 64);
 }
 
 TEST(IoRegisters, WritingBit7ClearStopsAnHBlankTransfer) {
     StartVramTransferMachine(0x91);
     WriteByte(REG_HDMA5, 0x83);
-    HdmaHBlankStep();
+    VramTransferHBlankStep();
     WriteByte(REG_HDMA5, 0x00);
     EXPECT_EQ(Machine.HdmaActive, 0);
     EXPECT_EQ(Io(REG_HDMA5), 0x00);
     EXPECT_EQ(CopiedBytes(), 16);  // no general transfer either
-    HdmaHBlankStep();
+    VramTransferHBlankStep();
     EXPECT_EQ(CopiedBytes(), 16);
 }
 
@@ -291,7 +292,7 @@ TEST(IoRegisters, HBlankVramTransferWithTheLcdOffStartsNothing) {
     WriteByte(REG_HDMA5, 0x83);
     EXPECT_EQ(Io(REG_HDMA5), 0x03);
     EXPECT_EQ(Machine.HdmaActive, 0);
-    HdmaHBlankStep();
+    VramTransferHBlankStep();
     EXPECT_EQ(CopiedBytes(), 0);
 }
 

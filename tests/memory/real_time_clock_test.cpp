@@ -20,6 +20,12 @@
 
 namespace {
 
+// The clock's part of a pass of `cycles`, as the loop steps its unit.
+void CountCycles(uint32_t cycles) {
+    CartridgeClock::Add(cycles);
+    CartridgeClock::Act();
+}
+
 using Clock = std::array<uint8_t, 5>;  // seconds, minutes, hours, day low, day high
 
 void Load(uint8_t typeCode, uint8_t ramSizeCode) {
@@ -108,9 +114,9 @@ TEST(RealTimeClock, TicksFollowTheRegisterRanges) {
         SCOPED_TRACE(c.Name);
         Load(0x10, 0x02);
         SetClock(c.Before);
-        AdvanceRealTimeClock(RTC_CYCLES_PER_SECOND - 1);
+        CountCycles(RTC_CYCLES_PER_SECOND - 1);
         EXPECT_EQ(LatchedClock(), c.Before) << "one cycle short of the second";
-        AdvanceRealTimeClock(1);
+        CountCycles(1);
         EXPECT_EQ(LatchedClock(), c.After);
     }
 }
@@ -121,17 +127,17 @@ TEST(RealTimeClock, WritesKeepTheRegisterBitsAndOnlyTheSecondsRestartTheSecond) 
     EXPECT_EQ(LatchedClock(), (Clock{0x3F, 0x3F, 0x1F, 0xFF, 0xC1}));
 
     SetClock({0, 0, 0, 0, 0});
-    AdvanceRealTimeClock(RTC_CYCLES_PER_SECOND / 2);
+    CountCycles(RTC_CYCLES_PER_SECOND / 2);
     WriteByte(0x4000, 0x09);
     WriteByte(0xA000, 5);  // minutes: the second goes on
-    AdvanceRealTimeClock(RTC_CYCLES_PER_SECOND / 2);
+    CountCycles(RTC_CYCLES_PER_SECOND / 2);
     EXPECT_EQ(LatchedClock(), (Clock{1, 5, 0, 0, 0}));
-    AdvanceRealTimeClock(RTC_CYCLES_PER_SECOND / 2);
+    CountCycles(RTC_CYCLES_PER_SECOND / 2);
     WriteByte(0x4000, 0x08);
     WriteByte(0xA000, 10);  // seconds: a new second starts
-    AdvanceRealTimeClock(RTC_CYCLES_PER_SECOND / 2);
+    CountCycles(RTC_CYCLES_PER_SECOND / 2);
     EXPECT_EQ(LatchedClock(), (Clock{10, 5, 0, 0, 0}));
-    AdvanceRealTimeClock(RTC_CYCLES_PER_SECOND / 2);
+    CountCycles(RTC_CYCLES_PER_SECOND / 2);
     EXPECT_EQ(LatchedClock(), (Clock{11, 5, 0, 0, 0}));
 }
 
@@ -254,7 +260,7 @@ TEST(RealTimeClock, AStateCarriesTheClock) {
     SetClock({10, 20, 3, 40, 0x81});
     Latch();
     SetClock({11, 21, 4, 41, 0x01});
-    AdvanceRealTimeClock(1234);
+    CountCycles(1234);
     WriteByte(0x4000, 0x0B);
     WriteByte(0x6000, 0x00);
     const RealTimeClock saved = Machine.Rtc;

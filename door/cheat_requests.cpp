@@ -1,8 +1,7 @@
 // Cheats from the front door: codes a host adds, and the cheat dialog's list
 // handed from the window thread to the emulation thread.
-#include <chrono>
-#include <sstream>
-#include <thread>
+#include <atomic>
+#include <memory>
 
 #include "core/machine_state.h"
 #include "door/machine_door.h"
@@ -11,23 +10,17 @@
 
 namespace {
 
-// The codes switched on in the cheat dialog, as text, while STATE_REQUEST_CHEATS
-// is asked for.
-SharedPath RequestedCheats;
+// The codes switched on in the cheat dialog, handed over whole while
+// STATE_REQUEST_CHEATS is asked for: the window thread puts a list in, the
+// emulation thread takes it out.
+std::atomic<std::vector<CheatCode>*> OfferedCheats{nullptr};
 
 }  // namespace
 
 void ServeCheatRequest() {
-    char text[PATH_CAPACITY];
-    LoadSharedPath(RequestedCheats, text);
+    std::unique_ptr<std::vector<CheatCode>> codes(OfferedCheats.exchange(nullptr, std::memory_order_acquire));
     Machine.StateRequest.store(STATE_REQUEST_NONE, std::memory_order_relaxed);
-    std::vector<CheatCode> codes;
-    std::istringstream words(text);
-    std::string word, why;
-    CheatCode code;
-    while (words >> word)
-        if (DecodeCheatCode(word, code, why)) codes.push_back(code);
-    if (Machine.RomImage != nullptr) SetActiveCheats(codes);
+    if (codes && Machine.RomImage != nullptr) SetActiveCheats(*codes);
 }
 
 bool AddCheatCodes(const std::vector<std::string>& texts, std::string* why) {
@@ -46,14 +39,10 @@ bool AddCheatCodes(const std::vector<std::string>& texts, std::string* why) {
 }
 
 void RequestCheats(const std::vector<CheatEntry>& entries) {
-    std::string text;
-    for (const CheatEntry& entry : entries)
-        if (entry.Enabled && text.size() + entry.Code.size() + 2 < PATH_CAPACITY) text += entry.Code + " ";
-    // Like a state request: the text is read by the serving of an earlier
-    // request until it clears StateRequest.
-    for (int i = 0; i < 10000 && Machine.StateRequest.load(std::memory_order_acquire) != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    StoreSharedPath(RequestedCheats, text.c_str());
+    auto codes = std::make_unique<std::vector<CheatCode>>(EnabledCheatCodes(entries));
+    WaitForFreeSlot(Machine.StateRequest);
+    // A list still there after the wait was never taken: this one replaces it.
+    delete OfferedCheats.exchange(codes.release(), std::memory_order_acq_rel);
     Machine.StateRequest.store(STATE_REQUEST_CHEATS, std::memory_order_release);
     WakeEmulationThread();
 }

@@ -34,10 +34,9 @@ void ServeStateRequest() {
 }
 
 void RequestState(uint8_t request, int slot) {
-    // The slot is read by the serving of an earlier request until it clears
-    // StateRequest; a request comes from a key or a menu, far apart.
-    for (int i = 0; i < 10000 && Machine.StateRequest.load(std::memory_order_acquire) != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // The slot number is read by the serving of an earlier request until it
+    // clears StateRequest.
+    WaitForFreeSlot(Machine.StateRequest);
     Machine.StateSlot.store(uint8_t(slot), std::memory_order_relaxed);
     Machine.StateRequest.store(request, std::memory_order_release);
     WakeEmulationThread();
@@ -53,6 +52,11 @@ void ServeLinkRequest() {
 }
 
 }  // namespace
+
+void WaitForFreeSlot(const std::atomic<uint8_t>& slot) {
+    for (int i = 0; i < 10000 && slot.load(std::memory_order_acquire) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
 
 void RequestStateSave(int slot) { RequestState(STATE_REQUEST_SAVE, slot); }
 void RequestStateLoad(int slot) { RequestState(STATE_REQUEST_LOAD, slot); }

@@ -2,10 +2,10 @@
 // load sequence, and the battery save and cheat list that come with it.
 #include "door/cartridge_load.h"
 
-#include <chrono>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <thread>
+#include <memory>
 
 #include "core/machine_state.h"
 #include "core/platform.h"
@@ -14,10 +14,11 @@
 #include "door/door_state.h"
 #include "door/machine_door.h"
 #include "door/recording_session.h"
+#include "door/window_requests.h"
 #include "files/cartridge_file.h"
+#include "files/cartridge_stem.h"
 #include "files/cheat_list.h"
 #include "files/rom_patch.h"
-#include "memory/cartridge.h"
 #include "memory/cheats.h"
 
 namespace {
@@ -39,15 +40,10 @@ void RunLoadSequence(Load load) {
     ResetMachine();
 }
 
-// A load shows the cartridge's title, lets the machine run and keeps the
-// folder the file dialog opens in next.
-void ShowCartridgeAndRun() {
+// A load shows the cartridge's title.
+void ShowCartridge() {
     std::snprintf(Machine.CaptionText, sizeof Machine.CaptionText, "Mirt - %s", Machine.CartTitle);
     if (Platform.SetCaption) Platform.SetCaption(Machine.CaptionText);
-    Machine.Paused.store(0);
-    char directory[PATH_CAPACITY];
-    if (Platform.GetCurrentDirectory && Platform.GetCurrentDirectory(directory, sizeof directory))
-        StoreSharedPath(Machine.RomDirectory, directory);
 }
 
 // Runs the load sequence around installing an accepted image. False when the
@@ -59,7 +55,7 @@ bool InstallWithResets(const CartridgeHeader& header, const uint8_t* data, size_
     StartKeysAfresh();  // the resets left nothing of the frames before
     Machine.PictureRestarts.fetch_add(1, std::memory_order_relaxed);
     if (!installed) return false;
-    ShowCartridgeAndRun();
+    ShowCartridge();
     return true;
 }
 
@@ -71,56 +67,88 @@ void Note(const std::string& text) {
 
 // A patch beside the cartridge (or the one the host chose) changes the image
 // in memory before anything else looks at it; a refused patch leaves it as read.
-void ApplyPatchTo(const char* romPath, const char* chosen, std::vector<uint8_t>& image) {
+void ApplyPatchTo(PreparedCartridge& cartridge, const char* chosen, bool tell) {
     std::string note, refusal;
-    std::string patch = PatchFileFor(romPath, chosen ? chosen : "", note);
-    if (!patch.empty() && !ApplyPatchFile(patch, image, refusal)) note += refusal;
+    std::string patch = PatchFileFor(cartridge.Stem, chosen ? chosen : "", note);
+    if (!patch.empty() && !ApplyPatchFile(patch, cartridge.Image, refusal)) note += refusal;
+    if (!tell) return;
     Note(note);
     if (!refusal.empty() && Platform.ReportPatchRefused) Platform.ReportPatchRefused(refusal.c_str());
 }
 
 // The cheats kept beside the cartridge, as the list left them.
-void UseCheatList(const char* romPath) {
+void UseCheatList(const std::string& stem) {
     std::vector<CheatEntry> entries;
     std::string notes, why;
-    if (!ReadCheatList(CheatListPath(romPath), entries, notes, why)) notes += why;
+    if (!ReadCheatList(stem + CHEAT_LIST_EXTENSION, entries, notes, why)) notes += why;
     Note(notes);
     SetActiveCheats(EnabledCheatCodes(entries));
 }
 
+// The cartridge the window thread asked for, handed over whole: the window
+// thread puts one in, the emulation thread takes it out.
+std::atomic<PreparedCartridge*> OfferedCartridge{nullptr};
+
+// The window thread's view of the running cartridge, for its check.
+CartridgeKind PublishedKind() {
+    CartridgeKind kind;
+    kind.RomBanks = PublishedRomBanks.load(std::memory_order_relaxed);
+    return kind;
+}
+
 }  // namespace
 
+bool PrepareCartridge(const char* path, const char* patch, const CartridgeKind& previous, bool tell,
+                      PreparedCartridge& out, std::string* why) {
+    if (!ReadCartridgeFile(path, LARGEST_CARTRIDGE, out.Image, why)) return false;
+    out.Path = path;
+    out.Stem = CartridgeStem(out.Path);
+    ApplyPatchTo(out, patch, tell);
+    CartridgeHeader header = DecodeCartridgeHeader(out.Image.data(), out.Image.size(), previous);
+    if (!header.Accepted && why) *why = RefusalMessage(path, header.Reason);
+    return header.Accepted;
+}
+
+bool InstallPrepared(const PreparedCartridge& cartridge, std::string* why) {
+    const uint8_t* data = cartridge.Image.data();
+    size_t size = cartridge.Image.size();
+    CartridgeHeader header = DecodeCartridgeHeader(data, size, RunningCartridgeKind());
+    if (!header.Accepted) {
+        *why = RefusalMessage(cartridge.Path.c_str(), header.Reason);
+        return false;
+    }
+    // The running cartridge's battery RAM is written before the resets clear
+    // it, and the new cartridge's is read after them.
+    FinishRecording();
+    FinishBatterySave();
+    if (!InstallWithResets(header, data, size)) {
+        // The old ROM stays, without a save, so that the new file's save is
+        // never given to the old cartridge.
+        *why = "Cannot load the cartridge: out of memory.";
+        return false;
+    }
+    StartBatterySave(cartridge.Stem);
+    SetRunningCartridge(cartridge.Path);
+    UseCheatList(cartridge.Stem);
+    return true;
+}
+
 void ServeLoadRequest() {
-    char path[PATH_CAPACITY];
-    LoadSharedPath(Machine.RomPath, path);  // complete: published before the flag
+    std::unique_ptr<PreparedCartridge> cartridge(OfferedCartridge.exchange(nullptr, std::memory_order_acquire));
     Machine.LoadPending.store(0, std::memory_order_relaxed);
-    LoadCartridgeFile(path, nullptr, true);
+    std::string why;
+    if (cartridge && !InstallPrepared(*cartridge, &why) && Platform.ReportLoadFailure)
+        Platform.ReportLoadFailure(why.c_str());
 }
 
 bool LoadCartridgeFile(const char* path, std::string* why, bool report, const char* patch) {
-    // The file is read once; a refused file leaves the running machine exactly as it was.
-    std::vector<uint8_t> image;
+    // A refused file leaves the running machine exactly as it was.
+    PreparedCartridge cartridge;
     std::string reason;
-    if (ReadCartridgeFile(path, LARGEST_CARTRIDGE, image, &reason)) {
-        ApplyPatchTo(path, patch, image);
-        CartridgeHeader header = DecodeCartridgeHeader(image.data(), image.size(), RunningCartridgeKind());
-        if (header.Accepted) {
-            // The running cartridge's battery RAM is written before the resets
-            // clear it, and the new cartridge's is read after them.
-            FinishRecording();
-            FinishBatterySave();
-            if (InstallWithResets(header, image.data(), image.size())) {
-                StartBatterySave(path);
-                RunningCartridgePath = path;
-                UseCheatList(path);
-                return true;
-            }
-            // The old ROM stays, without a save, so that the new file's save
-            // is never given to the old cartridge.
-            reason = "Cannot load the cartridge: out of memory.";
-        } else {
-            reason = RefusalMessage(path, header.Reason);
-        }
+    if (PrepareCartridge(path, patch, RunningCartridgeKind(), true, cartridge, &reason) &&
+        InstallPrepared(cartridge, &reason)) {
+        Machine.Paused.store(0);
+        return true;
     }
     if (report && Platform.ReportLoadFailure) Platform.ReportLoadFailure(reason.c_str());
     if (why) *why = reason;
@@ -132,29 +160,30 @@ bool LoadCartridgeBytes(const uint8_t* data, size_t size) {
     if (!header.Accepted) return false;
     FinishRecording();
     if (!InstallWithResets(header, data, size)) return false;
-    RunningCartridgePath.clear();
+    SetRunningCartridge("");
+    Machine.Paused.store(0);
     return true;
 }
 
 bool CheckCartridgeFile(const char* path, std::string* why) {
-    std::vector<uint8_t> header;
-    if (!ReadCartridgeFile(path, CARTRIDGE_HEADER_SIZE, header, why)) return false;
-    CartridgeKind previous;
-    previous.RomBanks = PublishedRomBanks.load(std::memory_order_relaxed);
-    CartridgeHeader decoded = DecodeCartridgeHeader(header.data(), header.size(), previous);
-    if (!decoded.Accepted && why) *why = RefusalMessage(path, decoded.Reason);
-    return decoded.Accepted;
+    PreparedCartridge cartridge;
+    return PrepareCartridge(path, nullptr, PublishedKind(), false, cartridge, why);
 }
 
-bool RequestCartridgeLoad(const char* path) {
-    if (std::strlen(path) >= PATH_CAPACITY) return false;
-    // RomPath is read by the load of an earlier request until it clears
-    // LoadPending; writing it only afterwards keeps the two threads apart. The
-    // loop serves a request within about a millisecond, paused or not.
-    for (int i = 0; i < 10000 && Machine.LoadPending.load(std::memory_order_acquire) != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    if (!StoreSharedPath(Machine.RomPath, path)) return false;
+bool RequestCartridgeLoad(const char* path, std::string* why) {
+    if (std::strlen(path) >= PATH_CAPACITY) {
+        if (why) *why = RefusalMessage(path, "the path is too long");
+        return false;
+    }
+    auto cartridge = std::make_unique<PreparedCartridge>();
+    if (!PrepareCartridge(path, nullptr, PublishedKind(), true, *cartridge, why)) return false;
+    WaitForFreeSlot(Machine.LoadPending);
+    // An offer still there after the wait was never taken: this one replaces it.
+    delete OfferedCartridge.exchange(cartridge.release(), std::memory_order_acq_rel);
     Machine.LoadPending.store(1, std::memory_order_release);
+    // The machine runs the cartridge it was asked for; the loop tests the
+    // request, raised first, before the pause.
+    Machine.Paused.store(0);
     WakeEmulationThread();
     return true;
 }

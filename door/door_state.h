@@ -8,8 +8,10 @@
 #include <string>
 
 // The file the running cartridge came from; empty for an image loaded from
-// memory, or before the first load.
+// memory, or before the first load. Set through SetRunningCartridge, which
+// publishes it to the window thread (RunningCartridgeFile).
 extern std::string RunningCartridgePath;
+void SetRunningCartridge(const std::string& path);
 
 // Passes run since the program started, as the run functions count them (a
 // step back sets it back): an input recording measures its length in them.

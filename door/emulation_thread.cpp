@@ -29,9 +29,10 @@ void RewindWhileHeld() {
 void AdvanceOneFrame() {
     ++AdvancesServed;
     if (Machine.RomImage == nullptr || !IsPaused()) return;
-    Machine.Paused.store(0);
+    // The pause stays the window's: a P pressed meanwhile holds when the frame ends.
+    Machine.AdvancingFrame = 1;
     FrameRun run = RunFrame(UINT64_MAX);
-    Machine.Paused.store(1);
+    Machine.AdvancingFrame = 0;
     if (!EndedAFrame(run)) return;
     KeepEndedFrame(run);
     FlushSound(Machine.Sound);

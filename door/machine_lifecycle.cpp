@@ -26,7 +26,7 @@ void UnloadCartridge() {
     FinishRecording();
     StartKeysAfresh();
     FinishBatterySave();
-    RunningCartridgePath.clear();
+    SetRunningCartridge("");
     FreeRomImage();
     Machine.CartType = 0;
     Machine.RomBankCount = 0;

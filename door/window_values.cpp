@@ -1,9 +1,9 @@
 // Values the window thread sets for the machine: the pause, the end, the
-// joypad keys, the main window, the dialog folder.
+// joypad keys, the main window, the dialog folder. Each is the window
+// thread's alone to write.
 #include <string>
 
 #include "core/machine_state.h"
-#include "door/door_state.h"
 #include "door/machine_door.h"
 
 void SetPaused(bool paused) {
@@ -28,18 +28,13 @@ void SetJoypadKey(int key, bool held) {
 
 void SetMainWindow(void* window) { Machine.MainWindow.store(window); }
 
-void SetDialogFolder(const char* folder) { StoreSharedPath(Machine.RomDirectory, folder); }
+namespace {
 
-std::string DialogFolder() {
-    char folder[PATH_CAPACITY];
-    LoadSharedPath(Machine.RomDirectory, folder);
-    return folder;
-}
+// The window thread's own: set when it hands a file over or from its settings.
+std::string DialogFolderPath;
 
-std::string RequestedCartridgePath() {
-    char path[PATH_CAPACITY];
-    LoadSharedPath(Machine.RomPath, path);
-    return path;
-}
+}  // namespace
 
-uint64_t PassesRun() { return PassCount; }
+void SetDialogFolder(const char* folder) { DialogFolderPath = folder; }
+
+std::string DialogFolder() { return DialogFolderPath; }

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "files/crc32.h"
-#include "files/cartridge_stem.h"
 
 namespace {
 
@@ -85,9 +84,8 @@ bool CheckPatchFrame(Bytes source, Bytes patch, const char* magic, size_t minimu
     return true;
 }
 
-std::string PatchFileFor(const std::string& romPath, const std::string& chosen, std::string& note) {
+std::string PatchFileFor(const std::string& stem, const std::string& chosen, std::string& note) {
     if (!chosen.empty()) return chosen;
-    std::string stem = CartridgeStem(romPath);
     std::string found;
     for (const char* extension : {".bps", ".ups", ".ips"}) {
         std::string candidate = stem + extension;

@@ -1,14 +1,16 @@
 // The front door between the two threads: the window thread checks a chosen
-// file while the emulation thread loads another. Built on its own as well,
-// for the ThreadSanitizer run.
+// file while the emulation thread loads another, and presses P while a frame
+// advance runs. Built on its own as well, for the ThreadSanitizer run.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
 #include "door/machine_door.h"
 #include "core/machine_state.h"
+#include "core/platform.h"
 #include "support/test_support.h"
 #include "video/pixel_format.h"
 
@@ -43,6 +45,41 @@ TEST(DoorThreads, ACheckWhileAnotherCartridgeLoadsSeesTheLoadedBankCount) {
     window.join();
     // Every check found some cartridge loaded, before or after each load.
     EXPECT_EQ(refusals.load(), 0);
+    EndMachine();
+}
+
+std::atomic<int> FramesRun{0};
+
+// The pause is the window's wish alone: a P that lifts it while the emulation
+// thread runs a single frame holds once that frame ends, and the machine runs
+// on. A frame advance is not heard and tells no frame end, so frames ending
+// after the P show that it held.
+TEST(DoorThreads, APressDuringAFrameAdvanceIsNeverLost) {
+    FreshMachine();
+    SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
+    StartMachine();
+    std::string why;
+    ASSERT_TRUE(LoadCartridgeFile(TestRomPath("timing_trace").c_str(), &why)) << why;
+    Platform.FrameEnded = [](bool, uint32_t) { FramesRun.fetch_add(1); };
+    SetPaused(true);
+    std::thread emulation([] { EmulationThread(nullptr); });
+    for (int round = 0; round < 12; ++round) {
+        SetPaused(true);
+        RequestFrameAdvance();
+        EXPECT_TRUE(IsPaused());  // an advance runs through the pause, leaving it as it is
+        // Later and later into the advance, so that some presses land inside it.
+        std::this_thread::sleep_for(std::chrono::microseconds(250 * round));
+        TogglePaused();
+        EXPECT_FALSE(IsPaused());
+        // One frame may still end from before the pause; a second ends only if the P held.
+        int before = FramesRun.load();
+        // Bounded only so that a lost press cannot hang the test run.
+        for (int i = 0; i < 20000 && FramesRun.load() < before + 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GE(FramesRun.load(), before + 2) << "round " << round;
+    }
+    StopEmulation();
+    emulation.join();
     EndMachine();
 }
 

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 #include "app/audio_output.h"
 #include "app/frame_pacer.h"
 #include "app/link_dialogs.h"

@@ -15,7 +15,6 @@
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "door/machine_door.h"
-#include "core/machine_state.h"  // PATH_CAPACITY
 
 namespace {
 
@@ -30,13 +29,8 @@ QString CurrentRomDirectory() { return QFile::decodeName(DialogFolder().c_str())
 QString (*ChooseRomFileDialog)(QWidget* owner, const QString& folder, const QString& filter) = ShowOpenFileDialog;
 
 bool SubmitRomFile(const QString& path, QString* refusal) {
-    QByteArray encoded = QFile::encodeName(path);
     std::string why;
-    if (encoded.size() + 1 > qsizetype(PATH_CAPACITY)) {
-        if (refusal) *refusal = QStringLiteral("Cannot load \"%1\": the path is too long.").arg(path);
-        return false;
-    }
-    if (!RequestCartridgeLoad(encoded.constData(), &why)) {
+    if (!RequestCartridgeLoad(QFile::encodeName(path).constData(), &why)) {
         if (refusal) *refusal = QString::fromLocal8Bit(why.c_str());
         return false;
     }

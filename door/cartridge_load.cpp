@@ -67,13 +67,17 @@ void Note(const std::string& text) {
 
 // A patch beside the cartridge (or the one the host chose) changes the image
 // in memory before anything else looks at it; a refused patch leaves it as read.
-void ApplyPatchTo(PreparedCartridge& cartridge, const char* chosen, bool tell) {
-    std::string note, refusal;
-    std::string patch = PatchFileFor(cartridge.Stem, chosen ? chosen : "", note);
-    if (!patch.empty() && !ApplyPatchFile(patch, cartridge.Image, refusal)) note += refusal;
-    if (!tell) return;
-    Note(note);
-    if (!refusal.empty() && Platform.ReportPatchRefused) Platform.ReportPatchRefused(refusal.c_str());
+void ApplyPatchTo(PreparedCartridge& cartridge, const char* chosen) {
+    std::string patch = PatchFileFor(cartridge.Stem, chosen ? chosen : "", cartridge.PatchNotes);
+    if (!patch.empty() && !ApplyPatchFile(patch, cartridge.Image, cartridge.PatchRefusal))
+        cartridge.PatchNotes += cartridge.PatchRefusal;
+}
+
+// Told when the load takes the cartridge, on the thread that loads it.
+void TellAboutPatch(const PreparedCartridge& cartridge) {
+    Note(cartridge.PatchNotes);
+    if (!cartridge.PatchRefusal.empty() && Platform.ReportPatchRefused)
+        Platform.ReportPatchRefused(cartridge.PatchRefusal.c_str());
 }
 
 // The cheats kept beside the cartridge, as the list left them.
@@ -98,12 +102,12 @@ CartridgeKind PublishedKind() {
 
 }  // namespace
 
-bool PrepareCartridge(const char* path, const char* patch, const CartridgeKind& previous, bool tell,
-                      PreparedCartridge& out, std::string* why) {
+bool PrepareCartridge(const char* path, const char* patch, const CartridgeKind& previous, PreparedCartridge& out,
+                      std::string* why) {
     if (!ReadCartridgeFile(path, LARGEST_CARTRIDGE, out.Image, why)) return false;
     out.Path = path;
     out.Stem = CartridgeStem(out.Path);
-    ApplyPatchTo(out, patch, tell);
+    ApplyPatchTo(out, patch);
     CartridgeHeader header = DecodeCartridgeHeader(out.Image.data(), out.Image.size(), previous);
     if (!header.Accepted && why) *why = RefusalMessage(path, header.Reason);
     return header.Accepted;
@@ -136,17 +140,19 @@ bool InstallPrepared(const PreparedCartridge& cartridge, std::string* why) {
 void ServeLoadRequest() {
     std::unique_ptr<PreparedCartridge> cartridge(OfferedCartridge.exchange(nullptr, std::memory_order_acquire));
     Machine.LoadPending.store(0, std::memory_order_relaxed);
+    if (!cartridge) return;
+    TellAboutPatch(*cartridge);
     std::string why;
-    if (cartridge && !InstallPrepared(*cartridge, &why) && Platform.ReportLoadFailure)
-        Platform.ReportLoadFailure(why.c_str());
+    if (!InstallPrepared(*cartridge, &why) && Platform.ReportLoadFailure) Platform.ReportLoadFailure(why.c_str());
 }
 
 bool LoadCartridgeFile(const char* path, std::string* why, bool report, const char* patch) {
     // A refused file leaves the running machine exactly as it was.
     PreparedCartridge cartridge;
     std::string reason;
-    if (PrepareCartridge(path, patch, RunningCartridgeKind(), true, cartridge, &reason) &&
-        InstallPrepared(cartridge, &reason)) {
+    bool accepted = PrepareCartridge(path, patch, RunningCartridgeKind(), cartridge, &reason);
+    TellAboutPatch(cartridge);  // whatever becomes of the load, as a host's run shows it
+    if (accepted && InstallPrepared(cartridge, &reason)) {
         Machine.Paused.store(0);
         return true;
     }
@@ -167,7 +173,7 @@ bool LoadCartridgeBytes(const uint8_t* data, size_t size) {
 
 bool CheckCartridgeFile(const char* path, std::string* why) {
     PreparedCartridge cartridge;
-    return PrepareCartridge(path, nullptr, PublishedKind(), false, cartridge, why);
+    return PrepareCartridge(path, nullptr, PublishedKind(), cartridge, why);
 }
 
 bool RequestCartridgeLoad(const char* path, std::string* why) {
@@ -176,7 +182,7 @@ bool RequestCartridgeLoad(const char* path, std::string* why) {
         return false;
     }
     auto cartridge = std::make_unique<PreparedCartridge>();
-    if (!PrepareCartridge(path, nullptr, PublishedKind(), true, *cartridge, why)) return false;
+    if (!PrepareCartridge(path, nullptr, PublishedKind(), *cartridge, why)) return false;
     WaitForFreeSlot(Machine.LoadPending);
     // An offer still there after the wait was never taken: this one replaces it.
     delete OfferedCartridge.exchange(cartridge.release(), std::memory_order_acq_rel);

@@ -14,15 +14,16 @@ struct PreparedCartridge {
     std::string Path;  // the file
     std::string Stem;  // its stem (files/cartridge_stem.h): its patch, save and cheat list are named from it
     std::vector<uint8_t> Image;  // unpacked from an archive, the patch applied
+    // What the thread that loads it tells (notes on stderr, a refused patch
+    // to Platform.ReportPatchRefused): the window thread never touches Platform.
+    std::string PatchNotes, PatchRefusal;
 };
 
 // Reads `path` (an archive's cartridge unpacked), applies the patch beside it
 // (or `patch` when given), and judges the header of the result as if
-// `previous` ran. On refusal returns false with the message in `why`. With
-// `tell`, notes about the patch go to stderr and a refused patch to
-// Platform.ReportPatchRefused.
-bool PrepareCartridge(const char* path, const char* patch, const CartridgeKind& previous, bool tell,
-                      PreparedCartridge& out, std::string* why);
+// `previous` ran. On refusal returns false with the message in `why`.
+bool PrepareCartridge(const char* path, const char* patch, const CartridgeKind& previous, PreparedCartridge& out,
+                      std::string* why);
 
 // Emulation thread (or a host's own, before it runs): the load sequence for
 // a prepared cartridge, judged again against the running one. False with the

@@ -6,6 +6,8 @@
 #include "memory/joypad_journal.h"
 
 std::string RunningCartridgePath;
+uint64_t PassCount = 0;
+std::atomic<uint32_t> PublishedRomBanks{0};
 
 namespace {
 
@@ -26,8 +28,6 @@ std::string RunningCartridgeFile() {
     LoadSharedPath(PublishedCartridgePath, path);
     return path;
 }
-uint64_t PassCount = 0;
-std::atomic<uint32_t> PublishedRomBanks{0};
 
 void StartKeysAfresh() {
     ClearRewindHistory();

@@ -14,7 +14,7 @@
 #include "door/door_state.h"
 #include "door/machine_door.h"
 #include "door/recording_session.h"
-#include "door/window_requests.h"
+#include "door/request_slot.h"
 #include "files/cartridge_file.h"
 #include "files/cartridge_stem.h"
 #include "files/cheat_list.h"

@@ -1,11 +1,13 @@
 // Cheats from the front door: codes a host adds, and the cheat dialog's list
 // handed from the window thread to the emulation thread.
+#include "door/cheat_requests.h"
+
 #include <atomic>
 #include <memory>
 
 #include "core/machine_state.h"
 #include "door/machine_door.h"
-#include "door/window_requests.h"
+#include "door/request_slot.h"
 #include "memory/cheats.h"
 
 namespace {

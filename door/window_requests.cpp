@@ -1,18 +1,16 @@
 // Serving what the window thread (or a link's reader) asked for between
 // passes: a cartridge load, a state save or load, cheats, the link partner.
-#include "door/window_requests.h"
-
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "core/machine_state.h"
 #include "core/platform.h"
 #include "core/serial_shifter.h"
 #include "door/cartridge_load.h"
+#include "door/cheat_requests.h"
 #include "door/door_state.h"
 #include "door/machine_door.h"
 #include "door/recording_session.h"
+#include "door/request_slot.h"
 
 namespace {
 
@@ -52,11 +50,6 @@ void ServeLinkRequest() {
 }
 
 }  // namespace
-
-void WaitForFreeSlot(const std::atomic<uint8_t>& slot) {
-    for (int i = 0; i < 10000 && slot.load(std::memory_order_acquire) != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-}
 
 void RequestStateSave(int slot) { RequestState(STATE_REQUEST_SAVE, slot); }
 void RequestStateLoad(int slot) { RequestState(STATE_REQUEST_LOAD, slot); }

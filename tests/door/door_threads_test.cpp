@@ -49,35 +49,48 @@ TEST(DoorThreads, ACheckWhileAnotherCartridgeLoadsSeesTheLoadedBankCount) {
 }
 
 std::atomic<int> FramesRun{0};
+std::atomic<bool> HoldNextPicture{false}, HeldInAdvance{false}, Pressed{false};
+
+// Shown inside a pass at the start of vertical blank: the frame advance's
+// picture holds the emulation thread there until the window thread has
+// pressed P, so the press lands inside the advance every time.
+void HoldPicture(void*) {
+    if (!HoldNextPicture.exchange(false)) return;
+    HeldInAdvance.store(true);
+    while (!Pressed.load()) std::this_thread::yield();
+}
 
 // The pause is the window's wish alone: a P that lifts it while the emulation
 // thread runs a single frame holds once that frame ends, and the machine runs
-// on. A frame advance is not heard and tells no frame end, so frames ending
-// after the P show that it held.
+// on. A frame advance tells no frame end, so frames ending show that it held.
 TEST(DoorThreads, APressDuringAFrameAdvanceIsNeverLost) {
     FreshMachine();
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
     StartMachine();
+    // JR -2 at the entry: the LCD stays on as the start left it, so frames are shown.
+    auto image = MakeRomImage(2, 0x00, 0x00, 0x00, "SPIN");
+    image[0x100] = 0x18;
+    image[0x101] = 0xFE;
     std::string why;
-    ASSERT_TRUE(LoadCartridgeFile(TestRomPath("timing_trace").c_str(), &why)) << why;
+    ASSERT_TRUE(LoadCartridgeFile(WriteTempFile("threads_spin.gb", image).c_str(), &why)) << why;
+    FramesRun.store(0);
+    HeldInAdvance.store(false);
+    Pressed.store(false);
     Platform.FrameEnded = [](bool, uint32_t) { FramesRun.fetch_add(1); };
+    Platform.PresentFrame = HoldPicture;
     SetPaused(true);
+    HoldNextPicture.store(true);
     std::thread emulation([] { EmulationThread(nullptr); });
-    for (int round = 0; round < 12; ++round) {
-        SetPaused(true);
-        RequestFrameAdvance();
-        EXPECT_TRUE(IsPaused());  // an advance runs through the pause, leaving it as it is
-        // Later and later into the advance, so that some presses land inside it.
-        std::this_thread::sleep_for(std::chrono::microseconds(250 * round));
-        TogglePaused();
-        EXPECT_FALSE(IsPaused());
-        // One frame may still end from before the pause; a second ends only if the P held.
-        int before = FramesRun.load();
-        // Bounded only so that a lost press cannot hang the test run.
-        for (int i = 0; i < 20000 && FramesRun.load() < before + 2; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_GE(FramesRun.load(), before + 2) << "round " << round;
-    }
+    RequestFrameAdvance();
+    // Bounded only so that a broken advance cannot hang the test run.
+    for (int i = 0; i < 10000 && !HeldInAdvance.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(HeldInAdvance.load());
+    EXPECT_TRUE(IsPaused());  // the advance runs through the pause, leaving it as it is
+    TogglePaused();
+    Pressed.store(true);
+    for (int i = 0; i < 10000 && FramesRun.load() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(FramesRun.load(), 2);
+    EXPECT_FALSE(IsPaused());
     StopEmulation();
     emulation.join();
     EndMachine();

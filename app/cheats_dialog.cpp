@@ -141,7 +141,7 @@ QDialog* CreateCheatsDialog(QWidget* owner, const QString& listPath) {
 }
 
 void ShowCheatsDialog(QWidget* owner) {
-    std::string cartridge = RequestedCartridgePath();
+    std::string cartridge = RunningCartridgeFile();
     if (cartridge.empty()) {
         ShowMessageBox(owner, QStringLiteral("Zolvo"), QStringLiteral("No cartridge is running: there is nothing to cheat in."));
         return;

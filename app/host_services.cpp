@@ -6,9 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstring>
-#include <unistd.h>
-
 #include "app/audio_output.h"
 #include "app/frame_pacer.h"
 #include "app/link_dialogs.h"
@@ -17,32 +14,13 @@
 #include "door/machine_door.h"
 #include "core/platform.h"
 
-namespace {
-
-// Folder of the last chosen file; empty until a file is chosen. Written by the
-// window thread before it raises LoadPending, read by the load afterwards.
-SharedPath ChosenFolder;
-
-}  // namespace
-
-bool CopyChosenFolder(char* out, size_t capacity) {
-    char folder[HOST_PATH_CAPACITY];
-    LoadSharedPath(ChosenFolder, folder);
-    if (folder[0] == '\0' && !getcwd(folder, sizeof folder)) return false;
-    size_t length = std::strlen(folder);
-    if (length + 1 > capacity) return false;
-    std::memcpy(out, folder, length + 1);
-    return true;
-}
-
 void RememberChosenFolder(const QString& filePath) {
     QByteArray folder = QFile::encodeName(QFileInfo(filePath).absolutePath());
-    StoreSharedPath(ChosenFolder, folder.constData());
+    SetDialogFolder(folder.constData());
 }
 
 void InstallHostServices() {
     Platform.SetCaption = SignalCaption;
-    Platform.GetCurrentDirectory = CopyChosenFolder;
     Platform.PresentFrame = PresentFrame;  // hands the picture to the window thread
     // Between frames: the frame's sound goes to the device before the frame
     // waits until its machine time has passed in real time.

@@ -5,14 +5,11 @@
 
 #include <cstddef>
 
-// Fills Platform: SetCaption, GetCurrentDirectory, PresentFrame, FrameEnded,
+// Fills Platform: SetCaption, PresentFrame, FrameEnded,
 // ReportLoadFailure, ReportSaveProblem, ReportStateProblem, ReportPatchRefused,
 // ShowLoadedFrame.
 void InstallHostServices();
 
 // Remembers the folder of a chosen cartridge file: the folder the next file
-// dialog opens in, handed to the load through GetCurrentDirectory.
+// dialog opens in (SetDialogFolder).
 void RememberChosenFolder(const QString& filePath);
-
-// The services themselves (the emulation thread calls them through Platform).
-bool CopyChosenFolder(char* out, size_t capacity);

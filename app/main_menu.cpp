@@ -70,7 +70,7 @@ void BuildFilesMenu(QMenu* files) {
     // Each offered only when it can act; the emulation thread serves either
     // between frames, so the menu reads the state when it opens.
     auto offer = [record, stop] {
-        record->setEnabled(!IsRecordingInput() && !RequestedCartridgePath().empty());
+        record->setEnabled(!IsRecordingInput() && !RunningCartridgeFile().empty());
         stop->setEnabled(IsRecordingInput());
     };
     offer();

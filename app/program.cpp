@@ -18,12 +18,10 @@
 #include "door/machine_door.h"
 
 bool LoadStartupCartridge(const char* path) {
-    std::string why;
-    if (!CheckCartridgeFile(path, &why)) {
-        ShowMessageBox(AppWindow, QStringLiteral("Zolvo"), QString::fromLocal8Bit(why.c_str()));
-        return false;
-    }
-    return SubmitRomFile(QFile::decodeName(path));
+    QString refusal;
+    if (SubmitRomFile(QFile::decodeName(path), &refusal)) return true;
+    ShowMessageBox(AppWindow, QStringLiteral("Zolvo"), refusal);
+    return false;
 }
 
 int RunProgram(int argc, char** argv) {

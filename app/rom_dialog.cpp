@@ -24,23 +24,19 @@ QString ShowOpenFileDialog(QWidget* owner, const QString& folder, const QString&
 
 QString CurrentRomDirectory() { return QFile::decodeName(DialogFolder().c_str()); }
 
-// The reason the load would refuse the file, or an empty string.
-QString RefusalOf(const QByteArray& path) {
-    std::string why;
-    if (CheckCartridgeFile(path.constData(), &why)) return QString();
-    return QString::fromLocal8Bit(why.c_str());
-}
-
 }  // namespace
 
 QString (*ChooseRomFileDialog)(QWidget* owner, const QString& folder, const QString& filter) = ShowOpenFileDialog;
 
-bool SubmitRomFile(const QString& path) {
-    QByteArray encoded = QFile::encodeName(path);
-    if (encoded.size() + 1 > qsizetype(PATH_CAPACITY)) return false;
+bool SubmitRomFile(const QString& path, QString* refusal) {
+    std::string why;
+    if (!RequestCartridgeLoad(QFile::encodeName(path).constData(), &why)) {
+        if (refusal) *refusal = QString::fromLocal8Bit(why.c_str());
+        return false;
+    }
     RememberChosenFolder(path);
     AddRecentFile(path);
-    return RequestCartridgeLoad(encoded.constData());
+    return true;
 }
 
 void ChooseRomFile(QWidget* owner) {
@@ -53,10 +49,8 @@ void ChooseRomFile(QWidget* owner) {
 }
 
 void OpenRomFile(QWidget* owner, const QString& path) {
-    QString refusal = RefusalOf(QFile::encodeName(path));
-    if (refusal.isEmpty() && !SubmitRomFile(path))
-        refusal = QStringLiteral("Cannot load \"%1\": the path is too long.").arg(path);
-    if (refusal.isEmpty()) return;
+    QString refusal;
+    if (SubmitRomFile(path, &refusal)) return;
     // The machine goes on as after a cancel.
     ShowMessageBox(owner, QStringLiteral("Zolvo"), refusal);
     SetPaused(false);

@@ -28,7 +28,10 @@ void OpenRomFile(QWidget* owner, const QString& path);
 // does, or, if the file is gone, takes it off the list with a message.
 void OpenRecentFile(int index);
 
-// Hands `path` to the emulation thread (RequestCartridgeLoad, which waits
-// until no earlier load is still pending). False (nothing changed) if the path
-// is too long for the request. The file goes to the top of Recent.
-bool SubmitRomFile(const QString& path);
+// Hands `path` to the emulation thread (RequestCartridgeLoad: the file is
+// read and checked here, and the request waits until no earlier load is
+// still pending); the machine then runs it. False, nothing changed, with the
+// message in `refusal`, when the load would refuse the file or the path is
+// too long. A file handed over goes to the top of Recent, and its folder is
+// where the file dialog opens next.
+bool SubmitRomFile(const QString& path, QString* refusal = nullptr);

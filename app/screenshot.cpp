@@ -39,14 +39,15 @@ QString SaveNumberedPicture(const QImage& picture, const QString& folder, const 
 void SaveScreenshot() {
     QImage picture = PresentedPicture();
     if (picture.isNull()) return;
-    QString cartridge = LocalPath(RequestedCartridgePath());
+    std::string running = RunningCartridgeFile();
+    QString cartridge = LocalPath(running);
     QString folder, stem;
     if (cartridge.isEmpty()) {
         folder = LocalPath(DialogFolder());
         stem = QStringLiteral("zolvo");
     } else {
         folder = QFileInfo(cartridge).absolutePath();
-        stem = QFileInfo(LocalPath(CartridgeStem(RequestedCartridgePath()))).fileName();
+        stem = QFileInfo(LocalPath(CartridgeStem(running))).fileName();
     }
     if (SaveNumberedPicture(picture, folder, stem).isEmpty())
         ShowMessageBox(AppWindow, QStringLiteral("Zolvo"),

@@ -174,7 +174,7 @@ template <bool MayTrace>
     if (Machine.LoadPending.load(std::memory_order_relaxed) | Machine.StateRequest.load(std::memory_order_relaxed) |
         Machine.LinkRequest.load(std::memory_order_relaxed)) [[unlikely]]
         return PASS_REQUESTED;
-    if (Machine.Paused.load(std::memory_order_relaxed) != 0) return PASS_PAUSED;
+    if (Machine.Paused.load(std::memory_order_relaxed) != 0 && !Machine.AdvancingFrame) return PASS_PAUSED;
 
     DispatchInterrupt();
     if (MayTrace && TraceHook) [[unlikely]]

@@ -228,13 +228,15 @@ struct MachineState {
     uint8_t RamSizeCode = 0;      // header byte 0x149 of the loaded cartridge
     char CartTitle[17] = {};
     char CaptionText[128] = {};
-    SharedPath RomDirectory;
 
     // --- Thread and control (crossing between the threads) ----------------
     std::atomic<int32_t> Running{1};
+    // The pause is the window thread's alone; the emulation thread runs one
+    // frame through it (a frame advance) by setting AdvancingFrame, its own.
     std::atomic<uint8_t> Paused{0};
+    uint8_t AdvancingFrame = 0;
+    // A cartridge load asked for: the image waits in the front door.
     std::atomic<uint8_t> LoadPending{0};
-    SharedPath RomPath;  // published before LoadPending (release)
     // A state save or load asked for by the window thread (STATE_REQUEST_*),
     // for slot StateSlot (1-4) of the running cartridge, stored before it.
     std::atomic<uint8_t> StateRequest{0};

@@ -13,12 +13,6 @@ struct PlatformServices {
     // window thread.
     void (*SetCaption)(const char* text) = nullptr;
 
-    // Writes the folder the file dialog should open in next (for the desktop:
-    // the folder of the file last chosen) into `out` (`capacity` bytes,
-    // NUL-terminated). Returns false if it cannot. Asked by the front door
-    // after each load.
-    bool (*GetCurrentDirectory)(char* out, size_t capacity) = nullptr;
-
     // Makes the current FrameBuffer visible. Called from the emulation thread
     // once per emulated frame, at the start of vertical blank, inside the
     // pass: it only hands the picture over.

@@ -155,14 +155,16 @@ uint8_t* BatteryRamBytes() {
     return Machine.CartRam;
 }
 
-std::string BatterySavePath(const std::string& romPath) { return CartridgeStem(romPath) + ".sav"; }
+constexpr const char* SAVE_EXTENSION = ".sav";
 
-void StartBatterySave(const char* romPath) {
+std::string BatterySavePath(const std::string& romPath) { return CartridgeStem(romPath) + SAVE_EXTENSION; }
+
+void StartBatterySave(const std::string& stem) {
     Save = BatterySaveState{};
     size_t size = BatteryRamSize();
     bool clock = Machine.RomImage != nullptr && Machine.Rtc.Present;
-    if (!BatterySavesEnabled || (size == 0 && !clock) || romPath == nullptr || romPath[0] == '\0') return;
-    Save.Path = BatterySavePath(romPath);
+    if (!BatterySavesEnabled || (size == 0 && !clock) || stem.empty()) return;
+    Save.Path = stem + SAVE_EXTENSION;
     Save.HasClock = clock;
     uint8_t* ram = BatteryRamBytes();
     Save.ClockDue = ReadSaveFile(ram, size) && clock;

@@ -44,9 +44,10 @@ uint8_t* BatteryRamBytes();
 // ".sav", e.g. game.gb or game.zip -> game.sav.
 std::string BatterySavePath(const std::string& romPath);
 
-// Takes on the cartridge just loaded from `romPath`: if it has battery RAM or
-// a clock, reads its save file into them. Call after the load's last reset.
-void StartBatterySave(const char* romPath);
+// Takes on the cartridge just loaded from the file whose stem is `stem`
+// (files/cartridge_stem.h; empty: no file): if it has battery RAM or a
+// clock, reads its save file into them. Call after the load's last reset.
+void StartBatterySave(const std::string& stem);
 
 // Writes the save if the program changed the RAM (or set the clock) and about
 // a second has passed since the last check. Called once per presented frame;

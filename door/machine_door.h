@@ -3,7 +3,8 @@
 //
 //   StartMachine                       once, after the host filled Platform and
 //                                      set the display format
-//   LoadCartridgeFile / ...Bytes       on the emulation thread, or before it runs
+//   LoadCartridgeFile / ...Bytes       on the host's own thread, while no
+//                                      emulation thread runs
 //   RequestCartridgeLoad               from the window thread: served by the
 //                                      emulation thread at its next pass
 //   RunPasses / RunUntilNextFrame      run the machine
@@ -47,26 +48,34 @@ struct FrameRun {
 // first reset, without a cartridge; the machine is left paused.
 void StartMachine();
 
-// Loads a cartridge file: the check, then the load sequence with the battery
-// save handed over. On refusal returns false with the reason in `why` (and
-// tells Platform.ReportLoadFailure when `report` is set), the machine as it was.
-// The file may be an archive (files/cartridge_archive.h). A patch beside it
-// (game.bps, .ups or .ips), or `patch` when given, is applied in memory; a
-// refused patch leaves the cartridge unpatched, with a note on stderr. The
-// cheats in the list beside it (game.cht) become the active ones.
+// A host that runs the machine on its own thread (the headless runner, the
+// benchmark, the tests) loads a cartridge file: read once, the check of the
+// bytes that will run, then the load sequence with the battery save handed
+// over, and the machine runs. On refusal returns false with the reason in
+// `why` (and tells Platform.ReportLoadFailure when `report` is set), the
+// machine as it was. The file may be an archive (files/cartridge_archive.h).
+// A patch beside it (game.bps, .ups or .ips), or `patch` when given, is
+// applied in memory; a refused patch leaves the cartridge unpatched, with a
+// note on stderr. The cheats in the list beside it (game.cht) become the
+// active ones.
 bool LoadCartridgeFile(const char* path, std::string* why, bool report = false, const char* patch = nullptr);
 
 // The same load sequence for an image in memory (no file: no battery save).
 // Returns false, changing nothing, for an image the check refuses.
 bool LoadCartridgeBytes(const uint8_t* data, size_t size);
 
-// Window thread: asks the emulation thread to load `path` at its next pass.
-// False (nothing asked) if the path is too long.
-bool RequestCartridgeLoad(const char* path);
+// Window thread: reads `path` as a load does (unpacked, the patch beside it
+// applied), checks the header of those bytes, and hands them to the
+// emulation thread, which loads them at its next pass; the pause is lifted,
+// so the machine runs the cartridge asked for. On refusal returns false,
+// nothing asked and the pause as it was, with a message naming the file and
+// the reason in `why` (a path too long included).
+bool RequestCartridgeLoad(const char* path, std::string* why = nullptr);
 
-// Window thread: whether `path` names a cartridge that a load would take. On
-// refusal returns false with a message naming the file and the reason in
-// `why`. Reads only the file's header; safe while the emulation thread loads.
+// Any thread: whether `path` names a cartridge that a load would take, with
+// the patch beside it applied as the load would, and nothing said about it.
+// On refusal returns false with a message naming the file and the reason in
+// `why`. Safe while the emulation thread loads.
 bool CheckCartridgeFile(const char* path, std::string* why);
 
 // Emulation thread, or before it runs: adds cheat codes (memory/cheat_codes.h)
@@ -78,7 +87,9 @@ bool AddCheatCodes(const std::vector<std::string>& codes, std::string* why);
 void RequestCheats(const std::vector<CheatEntry>& entries);
 
 // Window thread: the machine's pause, and the end of the emulation thread.
-// Each wakes the emulation thread so that it sees the change at once.
+// Each wakes the emulation thread so that it sees the change at once. The
+// pause is the window thread's alone: a load it asks for lifts it
+// (RequestCartridgeLoad), a frame advance runs through it.
 void SetPaused(bool paused);
 void TogglePaused();
 bool IsPaused();
@@ -92,7 +103,8 @@ void SetRewindHeld(bool held);
 bool IsRewinding();  // any thread: the rewind key is held
 
 // Window thread: while paused, runs exactly one frame and shows it; its sound
-// is not played, and the machine stays paused.
+// is not played, and the machine stays paused unless the pause was lifted
+// meanwhile.
 void RequestFrameAdvance();
 
 // Emulation thread: puts the machine back one frame, as the rewind key does,
@@ -106,13 +118,14 @@ void SetJoypadKey(int key, bool held);
 // Window thread: the main window that frames are presented to (null at the end).
 void SetMainWindow(void* window);
 
-// The folder the file dialog opens in next; a load sets it from
-// Platform.GetCurrentDirectory.
+// Window thread: the folder the file dialog opens in next.
 void SetDialogFolder(const char* folder);
 std::string DialogFolder();
 
-// The cartridge file last asked for (RequestCartridgeLoad), or empty.
-std::string RequestedCartridgePath();
+// Any thread: the file the running cartridge came from, as the emulation
+// thread published it at its load; empty with none, or for an image loaded
+// from memory.
+std::string RunningCartridgeFile();
 
 // Window thread: asks the emulation thread to save the running machine to, or
 // load it from, state slot `slot` (1-4) beside the running cartridge file
@@ -154,10 +167,6 @@ FrameRun RunUntilNextFrame(uint64_t passLimit = UINT64_MAX);
 // The emulation thread's entry: runs frame after frame while Running is
 // nonzero, and sleeps while paused until the window thread wakes it.
 int EmulationThread(void* unused);
-
-// Passes run since the program started (the run functions count them; going
-// back sets the count back with the machine).
-uint64_t PassesRun();
 
 // Input recordings (door/input_recording.h), on the emulation thread or the
 // host between runs. A start keeps the running machine as the recording's

@@ -30,7 +30,7 @@ std::string FirstWord(std::string& rest) {
 
 }  // namespace
 
-std::string CheatListPath(const std::string& romPath) { return CartridgeStem(romPath) + ".cht"; }
+std::string CheatListPath(const std::string& romPath) { return CartridgeStem(romPath) + CHEAT_LIST_EXTENSION; }
 
 std::string FormatCheatList(const std::vector<CheatEntry>& entries) {
     std::string text;

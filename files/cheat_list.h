@@ -21,6 +21,7 @@ struct CheatEntry {
 };
 
 // The cheat list file of a cartridge file: its stem and ".cht".
+constexpr const char* CHEAT_LIST_EXTENSION = ".cht";
 std::string CheatListPath(const std::string& romPath);
 
 std::string FormatCheatList(const std::vector<CheatEntry>& entries);

@@ -11,7 +11,6 @@
 
 #include "files/crc32.h"
 #include "files/file_read.h"
-#include "files/cartridge_stem.h"
 
 namespace {
 
@@ -82,9 +81,8 @@ bool CheckPatchFrame(Bytes source, Bytes patch, const char* magic, size_t minimu
     return true;
 }
 
-std::string PatchFileFor(const std::string& romPath, const std::string& chosen, std::string& note) {
+std::string PatchFileFor(const std::string& stem, const std::string& chosen, std::string& note) {
     if (!chosen.empty()) return chosen;
-    std::string stem = CartridgeStem(romPath);
     std::string found;
     for (const char* extension : {".bps", ".ups", ".ips"}) {
         std::string candidate = stem + extension;

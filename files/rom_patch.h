@@ -54,11 +54,11 @@ bool CheckPatchFrame(Bytes source, Bytes patch, const char* magic, size_t minimu
 bool PrepareTarget(Bytes source, uint64_t sourceSize, uint64_t targetSize, std::vector<uint8_t>& target,
                    std::string& why);
 
-// The patch a load applies to the cartridge file `romPath`: `chosen` when it
-// is not empty, else the one beside the cartridge with its stem
-// (files/cartridge_stem.h), BPS before UPS before IPS. Empty when there is
-// none. A note about patches left aside goes to `note`.
-std::string PatchFileFor(const std::string& romPath, const std::string& chosen, std::string& note);
+// The patch a load applies to the cartridge file whose stem
+// (files/cartridge_stem.h) is `stem`: `chosen` when it is not empty, else the
+// one beside the cartridge with that stem, BPS before UPS before IPS. Empty
+// when there is none. A note about patches left aside goes to `note`.
+std::string PatchFileFor(const std::string& stem, const std::string& chosen, std::string& note);
 
 // Reads the patch file (bounded) and applies it to `image` by its extension.
 // On refusal returns false, `image` unchanged, with a message naming the

@@ -1,6 +1,5 @@
 #include "headless/headless_platform.h"
 
-#include <unistd.h>
 
 #include <cstring>
 
@@ -31,7 +30,6 @@ void ReportLoadFailure(const char* message) { Run.LoadFailure = message; }
 
 void ReportSaveProblem(const char* message) { std::fprintf(stderr, "zolvo-headless: %s\n", message); }
 
-bool GetCurrentDirectory(char* out, size_t capacity) { return getcwd(out, capacity) != nullptr; }
 
 }  // namespace
 
@@ -41,7 +39,6 @@ void AddFrameAction(FrameAction action) {
 
 void InstallHeadlessPlatform() {
     Platform = PlatformServices{};
-    Platform.GetCurrentDirectory = GetCurrentDirectory;
     Platform.FrameEnded = [](bool presented, uint32_t) { CountFrame(presented); };
     Platform.ReportLoadFailure = ReportLoadFailure;
     Platform.SerialByteSent = SerialByteSent;

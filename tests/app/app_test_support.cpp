@@ -57,7 +57,6 @@ void OpenTestWindow(bool keepSettings) {
     Machine.Paused.store(0);
     Machine.LoadPending.store(0);
     for (auto& key : Machine.JoypadKeys) key.store(1);
-    StoreSharedPath(Machine.RomPath, "");
     ShownMessages.clear();
     Dialogs = DialogScript{};
     ShowMessageBox = RecordMessage;

@@ -14,14 +14,12 @@
 #include "app/rom_dialog.h"
 #include "app_test_support.h"
 #include "core/machine_state.h"
+#include "door/machine_door.h"
 
 namespace {
 
-QString RomPathText() {
-    char path[PATH_CAPACITY];
-    LoadSharedPath(Machine.RomPath, path);
-    return QFile::decodeName(path);
-}
+// The running cartridge's file, as the emulation thread published it.
+QString RomPathText() { return QFile::decodeName(RunningCartridgeFile().c_str()); }
 
 void LoadRom() { FindCommand(CMD_LOAD_ROM)->trigger(); }
 
@@ -55,7 +53,7 @@ private slots:
         Dialogs.Answers << TestRom("app_picture");
         LoadRom();
         QTRY_COMPARE(AppWindow->windowTitle(), QStringLiteral("Mirt - APPPICTURE"));
-        QCOMPARE(RomPathText(), TestRom("app_picture"));
+        QTRY_COMPARE(RomPathText(), TestRom("app_picture"));
         QTRY_COMPARE(int(Machine.LoadPending.load()), 0);
         QCOMPARE(int(Machine.Paused.load()), 0);
         LoadRom();

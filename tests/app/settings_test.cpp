@@ -17,14 +17,11 @@
 #include "app/settings.h"
 #include "app_test_support.h"
 #include "core/machine_state.h"
+#include "door/machine_door.h"
 
 namespace {
 
-QString RomDirectory() {
-    char folder[PATH_CAPACITY];
-    LoadSharedPath(Machine.RomDirectory, folder);
-    return QFile::decodeName(folder);
-}
+QString RomDirectory() { return QFile::decodeName(DialogFolder().c_str()); }
 
 // Replaces the settings file with `text`, as a user editing it by hand would.
 void WriteSettingsFile(const QByteArray& text) {

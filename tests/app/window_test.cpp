@@ -13,15 +13,12 @@
 #include "app/main_window.h"
 #include "app_test_support.h"
 #include "core/machine_state.h"
+#include "door/machine_door.h"
 #include "core/platform.h"
 
 namespace {
 
-QString RomDirectory() {
-    char folder[PATH_CAPACITY];
-    LoadSharedPath(Machine.RomDirectory, folder);
-    return QString::fromLocal8Bit(folder);
-}
+QString RomDirectory() { return QString::fromLocal8Bit(DialogFolder().c_str()); }
 
 // Runs `call` on a thread of its own, as the emulation thread would.
 template <typename Call>

@@ -328,19 +328,20 @@ TEST(EmulationLoop, VBlankCountdownRequestsInTheThirdSixteenCyclePass) {
     EXPECT_EQ(Io(REG_IF), INT_VBLANK);
 }
 
+// The window thread's check refuses the file: nothing is asked, and the
+// paused machine stays as it was.
 TEST(EmulationLoop, ARefusedLoadChangesNothingAndIsReported) {
     StartProgram({INC_A});
     Machine.Registers.B = 0x77;
     Machine.Paused.store(1);
     std::string path = WriteTempFile("short.gb", std::vector<uint8_t>(100, 0));
-    StoreSharedPath(Machine.RomPath, path.c_str());
-    Machine.LoadPending.store(1, std::memory_order_release);
-    EXPECT_EQ(EmulationPass(), PASS_PAUSED);
+    std::string why;
+    EXPECT_FALSE(RequestCartridgeLoad(path.c_str(), &why));
+    EXPECT_NE(why.find("short.gb"), std::string::npos) << why;
     EXPECT_EQ(Machine.LoadPending.load(), 0);
+    EXPECT_EQ(EmulationPass(), PASS_PAUSED);
     EXPECT_EQ(Machine.Paused.load(), 1);
     EXPECT_EQ(Machine.Registers.B, 0x77);
-    ASSERT_EQ(Recorded.LoadFailures.size(), 1u);
-    EXPECT_NE(Recorded.LoadFailures[0].find("short.gb"), std::string::npos);
 }
 
 TEST(EmulationLoop, ALoadResetsLoadsAndRunsInTheSamePass) {
@@ -350,8 +351,7 @@ TEST(EmulationLoop, ALoadResetsLoadsAndRunsInTheSamePass) {
     std::vector<uint8_t> image = MakeRomImage(2, 0x00, 0x00, 0x00, "LOADED", 0x80);
     image[0x100] = INC_A;
     std::string path = WriteTempFile("loaded.gb", image);
-    StoreSharedPath(Machine.RomPath, path.c_str());
-    Machine.LoadPending.store(1, std::memory_order_release);
+    ASSERT_TRUE(RequestCartridgeLoad(path.c_str()));
     EXPECT_EQ(EmulationPass(), PASS_EXECUTED);
     EXPECT_EQ(Machine.LoadPending.load(), 0);
     EXPECT_EQ(Machine.Paused.load(), 0);
@@ -389,17 +389,17 @@ TEST(EmulationLoop, TraceHookRunsAfterTheDispatchAndBeforeTheFetch) {
     EXPECT_EQ(seenPc[1], 0x0051);
 }
 
-// The window thread's road: the path is published before LoadPending, and the
-// emulation thread, paused until then, loads the cartridge and runs it.
+// The window thread's road: the file read and checked there is handed over,
+// and the emulation thread, paused until then, loads the cartridge, runs it
+// and publishes its file.
 TEST(EmulationLoop, ThreadServesALoadRequestedByAnotherThread) {
     StartProgram({});
     Machine.Paused.store(1);
     std::thread thread([] { EmulationThread(nullptr); });
-    StoreSharedPath(Machine.RomPath, TestRomPath("timing_trace").c_str());
-    Machine.LoadPending.store(1, std::memory_order_release);
-    WakeEmulationThread();
+    std::string rom = TestRomPath("timing_trace");
+    ASSERT_TRUE(RequestCartridgeLoad(rom.c_str()));
     // Bounded only so that a broken load cannot hang the test run.
-    for (int i = 0; i < 100000 && Machine.Paused.load() != 0; ++i) std::this_thread::yield();
+    for (int i = 0; i < 100000 && RunningCartridgeFile() != rom; ++i) std::this_thread::yield();
     Machine.Running.store(0);
     WakeEmulationThread();
     thread.join();

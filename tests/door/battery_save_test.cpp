@@ -16,6 +16,7 @@
 #include "door/machine_door.h"
 #include "core/machine_state.h"
 #include "core/platform.h"
+#include "files/cartridge_stem.h"
 #include "memory/address_space.h"
 #include "memory/cartridge.h"
 #include "memory/real_time_clock.h"
@@ -70,7 +71,7 @@ protected:
         BatterySaveStopBeforeRename = false;
         BatterySavesEnabled = true;
         FreshMachine();
-        StartBatterySave(nullptr);  // lets go of the test's cartridge without writing
+        StartBatterySave("");  // lets go of the test's cartridge without writing
         BatterySaveClock = DefaultClock;
         BatterySaveHostTime = DefaultHostTime;
     }
@@ -81,7 +82,7 @@ protected:
         Platform.ReportSaveProblem = RecordSaveProblem;
         std::vector<uint8_t> image = MakeRomImage(2, typeCode, 0x00, ramSizeCode, "SAVES");
         LoadCartridgeImage(image.data(), image.size());
-        StartBatterySave(romPath.c_str());
+        StartBatterySave(CartridgeStem(romPath));
     }
     void Boot(uint8_t typeCode, uint8_t ramSizeCode) { Boot(typeCode, ramSizeCode, RomPath); }
 

@@ -89,4 +89,21 @@ TEST(CheatPages, CodesShowInTheirBanksAndNowhereElse) {
     EXPECT_EQ(ReadByte(0x0200), 0x05);
 }
 
+// The dialog's list arrives whole however long it is: 600 codes are several
+// times the text of a file path. Each changes its own byte of the banked area.
+TEST(CheatPages, ALongListArrivesWhole) {
+    FreshMachine();
+    StartMachine();
+    std::vector<uint8_t> rom = Cartridge();
+    ASSERT_TRUE(LoadCartridgeBytes(rom.data(), rom.size()));
+    constexpr int COUNT = 600;
+    std::vector<CheatEntry> entries;
+    for (int i = 0; i < COUNT; ++i) entries.push_back(Entry(uint16_t(0x4000 + i * 16), uint8_t(0xA0 + i % 16)));
+    RequestCheats(entries);
+    Serve();
+    for (int i : {0, 1, COUNT / 2, COUNT - 2, COUNT - 1})
+        EXPECT_EQ(ReadInBank(2, uint16_t(0x4000 + i * 16)), 0xA0 + i % 16) << i;
+    EXPECT_EQ(ReadInBank(2, 0x4001), 2);  // between the codes, the bank's own bytes
+}
+
 }  // namespace

@@ -85,3 +85,74 @@ TEST(MachineDoor, RunningStopsAtTheLimitOrWhenPaused) {
 }
 
 }  // namespace
+
+namespace {
+
+// An IPS patch of one byte: "PATCH", a record (3-byte offset, 2-byte length,
+// the bytes), "EOF".
+std::vector<uint8_t> OneBytePatch(uint32_t offset, uint8_t value) {
+    return {'P', 'A', 'T', 'C', 'H', uint8_t(offset >> 16), uint8_t(offset >> 8), uint8_t(offset), 0, 1, value,
+            'E', 'O', 'F'};
+}
+
+struct PatchedHeaderCase {
+    const char* Name;
+    uint8_t FileSizeCode;     // header byte 0x148 in the file
+    uint8_t PatchedSizeCode;  // ... after the patch beside it
+    bool Accepted;
+};
+
+// The window's check judges the header that will run: the patch beside the
+// file applied. With nothing loaded, an unknown ROM size code is refused.
+TEST(MachineDoor, ALoadRequestJudgesThePatchedHeader) {
+    const PatchedHeaderCase cases[] = {
+        {"mended", 0x08, 0x00, true},
+        {"broken", 0x00, 0x08, false},
+    };
+    for (const PatchedHeaderCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreshMachine();
+        StartMachine();
+        std::vector<uint8_t> image = MakeRomImage(2, 0x00, 0x00, 0x00, "PATCHED");
+        image[0x148] = c.FileSizeCode;
+        std::string rom = WriteTempFile(std::string(c.Name) + ".gb", image);
+        WriteTempFile(std::string(c.Name) + ".ips", OneBytePatch(0x148, c.PatchedSizeCode));
+        std::string why;
+        EXPECT_EQ(CheckCartridgeFile(rom.c_str(), &why), c.Accepted) << why;
+        EXPECT_EQ(RequestCartridgeLoad(rom.c_str(), &why), c.Accepted) << why;
+        ServeHostRequests();
+        if (c.Accepted) {
+            EXPECT_STREQ(Machine.CartTitle, "PATCHED");
+            EXPECT_EQ(Machine.RomImage[0x148], c.PatchedSizeCode);
+            EXPECT_EQ(RunningCartridgeFile(), rom);
+        } else {
+            EXPECT_EQ(why, "Cannot load \"" + rom + "\": its ROM size code 0x08 is unknown.");
+            EXPECT_EQ(Machine.RomImage, nullptr);
+            EXPECT_EQ(RunningCartridgeFile(), "");
+        }
+    }
+}
+
+// The window thread judged the file against the cartridge it saw running
+// (the unknown size code keeps that one's bank count). Taken out before the
+// request is served, the load is refused there and reported; the file the
+// window thread sees running is never the refused one.
+TEST(MachineDoor, ALoadRefusedWhenServedIsReportedAndNotShownAsRunning) {
+    FreshMachine();
+    StartMachine();
+    std::string first = WriteTempFile("first.gb", MakeRomImage(2, 0x00, 0x00, 0x00, "FIRST"));
+    std::vector<uint8_t> unknown = MakeRomImage(2, 0x00, 0x00, 0x00, "UNKNOWN");
+    unknown[0x148] = 0x08;
+    std::string later = WriteTempFile("later.gb", unknown);
+    std::string why;
+    ASSERT_TRUE(LoadCartridgeFile(first.c_str(), &why)) << why;
+    ASSERT_TRUE(RequestCartridgeLoad(later.c_str(), &why)) << why;
+    UnloadCartridge();
+    ServeHostRequests();
+    ASSERT_EQ(Recorded.LoadFailures.size(), 1u);
+    EXPECT_EQ(Recorded.LoadFailures[0], "Cannot load \"" + later + "\": its ROM size code 0x08 is unknown.");
+    EXPECT_EQ(Machine.LoadPending.load(), 0);
+    EXPECT_EQ(RunningCartridgeFile(), "");
+}
+
+}  // namespace

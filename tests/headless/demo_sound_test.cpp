@@ -61,8 +61,7 @@ std::vector<NoteStart> RunDemo(const char* file, int frames, const std::vector<K
     FreshMachine();
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
     StartMachine();
-    StoreSharedPath(Machine.RomPath, rom.c_str());
-    Machine.LoadPending.store(1, std::memory_order_release);
+    RequestCartridgeLoad(rom.c_str());
     // The first pass loads the cartridge, which leaves NRx4 at its after-boot
     // value 0xBF, and runs the entry instruction at 0x100 (the demo's nop):
     // those set bits are no starts.

@@ -111,18 +111,15 @@ TEST(CartridgeHeader, UnknownCodesKeepThePreviousCartridgesValues) {
     EXPECT_EQ(Recorded.Captions.back(), "Mirt - SECOND");
 }
 
-TEST(CartridgeLoad, ClearsPausedStoresTheFolderAndReplacesTheImage) {
+TEST(CartridgeLoad, ClearsPausedPublishesTheFileAndReplacesTheImage) {
     FreshMachine();
     Machine.Paused = 1;
-    Recorded.CurrentDirectory = "/games/carts";
     auto first = MakeRomImage(2, 0x00, 0x00, 0x00, "FIRST");
     std::string path = WriteTempFile("first.gb", first);
     ASSERT_TRUE(CheckCartridgeFile(path.c_str(), nullptr));
     ASSERT_TRUE(LoadCartridgeFile(path.c_str(), nullptr));
     EXPECT_EQ(Machine.Paused, 0);
-    char folder[PATH_CAPACITY];
-    LoadSharedPath(Machine.RomDirectory, folder);
-    EXPECT_STREQ(folder, "/games/carts");
+    EXPECT_EQ(RunningCartridgeFile(), path);
 
     auto second = MakeRomImage(4, 0x19, 0x01, 0x00, "SECOND");
     second[0x4000 * 3] = 0x77;
@@ -130,6 +127,7 @@ TEST(CartridgeLoad, ClearsPausedStoresTheFolderAndReplacesTheImage) {
     SetRomBank(3);
     EXPECT_EQ(ReadByte(0x4000), 0x77);
     EXPECT_EQ(Recorded.Captions, (std::vector<std::string>{"Mirt - FIRST", "Mirt - SECOND"}));
+    EXPECT_EQ(RunningCartridgeFile(), "");  // an image from memory has no file
 }
 
 TEST(CartridgeLoad, ShortFileLoadsWhatItHasAndTheRestReadsFF) {
@@ -156,19 +154,18 @@ TEST(CartridgeLoad, LongPathsAreKeptWhole) {
     std::string path = dir + "/game.gb";
     auto image = MakeRomImage(2, 0x00, 0x00, 0x00, "LONGPATH");
     std::filesystem::copy_file(WriteTempFile("x.gb", image), path);
-    ASSERT_TRUE(StoreSharedPath(Machine.RomPath, path.c_str()));
-    char back[PATH_CAPACITY];
-    LoadSharedPath(Machine.RomPath, back);
-    EXPECT_EQ(std::string(back), path);
-    ASSERT_TRUE(CheckCartridgeFile(back, nullptr));
-    ASSERT_TRUE(LoadCartridgeFile(back, nullptr));
+    std::string why;
+    ASSERT_TRUE(RequestCartridgeLoad(path.c_str(), &why)) << why;
+    ServeHostRequests();
     EXPECT_STREQ(Machine.CartTitle, "LONGPATH");
+    EXPECT_EQ(RunningCartridgeFile(), path);
 
     // A path that does not fit is refused, never cut short into another name.
     std::string tooLong(PATH_CAPACITY, 'x');
-    EXPECT_FALSE(StoreSharedPath(Machine.RomPath, tooLong.c_str()));
-    LoadSharedPath(Machine.RomPath, back);
-    EXPECT_EQ(std::string(back), path);
+    EXPECT_FALSE(RequestCartridgeLoad(tooLong.c_str(), &why));
+    EXPECT_NE(why.find("the path is too long"), std::string::npos) << why;
+    EXPECT_EQ(Machine.LoadPending.load(), 0);
+    EXPECT_EQ(RunningCartridgeFile(), path);
 }
 
 struct RefusedCase {

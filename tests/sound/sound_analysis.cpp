@@ -22,9 +22,8 @@ Played PlayScript(const Script& script, int frames, int rate, bool stereo) {
     SetSoundEnabled(true);
     FlushSound(Machine.Sound);
     ResetSoundOutput(Machine.Sound);
-    StoreSharedPath(Machine.RomPath, TestRomPath("sound_script").c_str());
-    Machine.LoadPending.store(1, std::memory_order_release);
-    EmulationPass();  // serves the load and stays paused
+    RequestCartridgeLoad(TestRomPath("sound_script").c_str());
+    EmulationPass();  // serves the load
     size_t at = 0xC100;
     for (auto [reg, value] : script) {
         Machine.MemoryImage[at++] = reg;

@@ -21,11 +21,6 @@ RecordingPlatform Recorded;
 
 namespace {
 void RecordCaption(const char* text) { Recorded.Captions.emplace_back(text); }
-bool RecordDirectory(char* out, size_t capacity) {
-    if (Recorded.CurrentDirectory.size() + 1 > capacity) return false;
-    std::memcpy(out, Recorded.CurrentDirectory.c_str(), Recorded.CurrentDirectory.size() + 1);
-    return true;
-}
 void RecordPresent(void*) { ++Recorded.FramesPresented; }
 void RecordLoadFailure(const char* message) { Recorded.LoadFailures.emplace_back(message); }
 void RecordSerial(uint8_t value) { Recorded.SerialBytes.push_back(value); }
@@ -43,7 +38,6 @@ void FreshMachine() {
     Recorded = RecordingPlatform{};
     Platform = PlatformServices{};
     Platform.SetCaption = RecordCaption;
-    Platform.GetCurrentDirectory = RecordDirectory;
     Platform.PresentFrame = RecordPresent;
     Platform.ReportLoadFailure = RecordLoadFailure;
     Platform.SerialByteSent = RecordSerial;

@@ -11,7 +11,6 @@ struct RecordingPlatform {
     std::vector<std::string> LoadFailures;
     std::vector<uint8_t> SerialBytes;
     int FramesPresented = 0;
-    std::string CurrentDirectory = "/current/dir";
 };
 
 extern RecordingPlatform Recorded;

@@ -92,20 +92,19 @@ int main(int argc, char** argv) {
     }
     if (options.RomPath.size() >= HOST_PATH_CAPACITY) return Fail(1, "the cartridge path is too long");
 
-    // Refuse a bad cartridge before anything starts; the load pass checks it again.
-    if (!CheckCartridgeFile(options.RomPath.c_str(), &error)) return Fail(1, error);
-
     InstallHeadlessPlatform();
     InstallStopSignals();  // from here on, a stop still writes what was asked for
-    if (!OpenSerialOutput(options.SerialPath, error)) return Fail(2, error);
-    if (!options.TracePath.empty() && !StartTrace(options.TracePath, options.TraceStart, error)) return Fail(2, error);
     BatterySavesEnabled = !options.NoSave;
     SetRewindSeconds(int(options.RewindSeconds));
     bool replaying = !options.ReplayPath.empty();
     bool keepFrames = !options.ScreenshotPath.empty() || options.FrameHash || replaying;
     if (keepFrames) AddFrameAction(KeepPresentedFrame);
     if (!options.ScreenshotPath.empty() && options.FrameBlending) AddFrameAction(KeepFramesForBlending);
+    // The cartridge is read and judged once, by the load, before any output
+    // file is opened: a refused one leaves nothing behind.
     if (!StartAndLoad(options, *FindPixelFormat(options.PixelFormat), error)) return Fail(1, error);
+    if (!OpenSerialOutput(options.SerialPath, error)) return Fail(2, error);
+    if (!options.TracePath.empty() && !StartTrace(options.TracePath, options.TraceStart, error)) return Fail(2, error);
     if (!options.LoadStatePath.empty()) {
         if (!LoadStateFile(options.LoadStatePath.c_str(), &error)) return Fail(1, error);
         // The state's picture is the one shown until the next frame.

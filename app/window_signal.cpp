@@ -22,7 +22,7 @@ constexpr uint32_t WORK_CAPTION = 2;
 constexpr uint32_t WORK_MESSAGE = 4;
 
 constexpr uint32_t MESSAGE_SLOTS = 4;
-constexpr size_t MESSAGE_CAPACITY = HOST_PATH_CAPACITY + 256;
+constexpr size_t MESSAGE_CAPACITY = PATH_CAPACITY + 256;
 
 int WakeFd = -1;
 std::atomic<bool> Open{false};
@@ -114,7 +114,7 @@ void DoSignalledWork() {
     uint32_t work = PendingWork.exchange(0, std::memory_order_acq_rel);
     if ((work & WORK_REPAINT) && PictureWidget) PictureWidget->update();
     if ((work & WORK_CAPTION) && AppWindow) {
-        char text[HOST_PATH_CAPACITY];
+        char text[PATH_CAPACITY];
         LoadSharedPath(Caption, text);
         AppWindow->setWindowTitle(QString::fromLatin1(text));  // header bytes, as they are
     }

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "memory/address_space.h"  // PushPC, for the interrupt dispatch
 
 // Outcome of one pass of the loop.
 enum PassResult : uint8_t {

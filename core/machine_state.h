@@ -47,20 +47,6 @@ constexpr size_t CART_RAM_BANKS = 16;  // every bank an MBC5 can select
 constexpr size_t ROM_BANK_SIZE = 16384;
 constexpr size_t FRAME_BUFFER_SIZE = 1024000;
 constexpr size_t LINE_BUFFER_SIZE = 60480;
-constexpr size_t PATH_CAPACITY = 4096;  // bytes, terminating NUL included
-
-// A file path handed between the two threads without locks: every character is
-// an atomic, and a sequence counter lets the reader retry a copy that overlapped
-// a write (even = stable, odd = being written).
-struct SharedPath {
-    std::atomic<uint32_t> Sequence{0};
-    std::atomic<char> Text[PATH_CAPACITY] = {};
-};
-
-// Stores `path`; returns false (and leaves the old value) if it does not fit.
-bool StoreSharedPath(SharedPath& target, const char* path);
-// Copies a consistent snapshot into `out`, which holds PATH_CAPACITY bytes.
-void LoadSharedPath(const SharedPath& source, char* out);
 
 // The clock of a cartridge that has one (memory/real_time_clock.h). Registers
 // are indexed by their select value minus 8: seconds, minutes, hours, day

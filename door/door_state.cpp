@@ -1,6 +1,6 @@
 #include "door/door_state.h"
 
-#include "core/machine_state.h"  // SharedPath
+#include "door/shared_path.h"
 #include "door/machine_door.h"
 #include "door/rewind_history.h"
 #include "memory/joypad_journal.h"

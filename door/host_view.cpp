@@ -13,7 +13,6 @@
 #include "video/pixel_format.h"
 
 // The door's names pass through unchanged.
-static_assert(HOST_PATH_CAPACITY == PATH_CAPACITY);
 static_assert(CARTRIDGE_ROM_BANK == ROM_BANK_SIZE);
 static_assert(JOYPAD_DOWN == KEY_DOWN && JOYPAD_UP == KEY_UP && JOYPAD_LEFT == KEY_LEFT && JOYPAD_RIGHT == KEY_RIGHT);
 static_assert(JOYPAD_START == KEY_START && JOYPAD_SELECT == KEY_SELECT && JOYPAD_A == KEY_A && JOYPAD_B == KEY_B);

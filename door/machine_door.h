@@ -19,7 +19,8 @@
 
 #include "core/emulation_loop.h"
 #include "door/joypad_keys.h"  // JOYPAD_DOWN ... JOYPAD_B, for SetJoypadKey
-#include "door/save_state.h"  // SaveStateFile, LoadStateFile, ...Bytes, StateSlotPath
+#include "door/save_state.h"
+#include "door/shared_path.h"  // SharedPath, PATH_CAPACITY, for the host's own handovers too  // SaveStateFile, LoadStateFile, ...Bytes, StateSlotPath
 #include "files/cheat_list.h"  // CheatEntry, CheatListPath
 
 // Passes after which a frame counts as ended although none was presented and
@@ -209,14 +210,6 @@ void EndMachine();
 // --- What hosts see of the machine (door/host_view.cpp) ----------------------
 // The picture, the sound output, the processor's registers for a trace and the
 // loaded cartridge's header, for hosts, which never read the machine's record.
-
-// A host hands its own paths and captions between its threads the machine's
-// lock-free way too: SharedPath, StoreSharedPath and LoadSharedPath, with
-// HOST_PATH_CAPACITY bytes.
-
-// The longest file path the door keeps, in bytes, terminating NUL included:
-// a longer one is refused (RequestCartridgeLoad).
-constexpr size_t HOST_PATH_CAPACITY = 4096;
 
 // Announces the display pixel format the machine draws its picture in: a
 // surface's bits per pixel, channel masks and bytes per row. Before

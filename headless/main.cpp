@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         return 2;
     case PARSE_RUN: break;
     }
-    if (options.RomPath.size() >= HOST_PATH_CAPACITY) return Fail(1, "the cartridge path is too long");
+    if (options.RomPath.size() >= PATH_CAPACITY) return Fail(1, "the cartridge path is too long");
 
     InstallHeadlessPlatform();
     InstallStopSignals();  // from here on, a stop still writes what was asked for

@@ -19,19 +19,10 @@
 #include "app/window_size.h"
 #include "app_test_support.h"
 #include "core/machine_state.h"
+#include "support/screen_model.h"
 #include "video/pixel_format.h"
 
 namespace {
-
-struct Rgb {
-    int Red, Green, Blue;
-};
-
-// The screen model from its formula, for 5-bit channels.
-Rgb Corrected(int r, int g, int b) {
-    auto to8 = [](int sum) { return (sum > 960 ? 960 : sum) >> 2; };
-    return {to8(26 * r + 4 * g + 2 * b), to8(24 * g + 8 * b), to8(6 * r + 4 * g + 22 * b)};
-}
 
 // Fills FrameBuffer (the test window's 8-8-8 format) with one colour given
 // by its 5-bit channels, as the machine would draw it.

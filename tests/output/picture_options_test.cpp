@@ -11,19 +11,10 @@
 #include "headless/frame_output.h"
 #include "output/colour_correction.h"
 #include "output/frame_blending.h"
+#include "support/screen_model.h"
 #include "video/pixel_format.h"
 
 namespace {
-
-struct Rgb {
-    int Red, Green, Blue;
-};
-
-// The screen model, from its published formula.
-Rgb Corrected(int r, int g, int b) {
-    auto to8 = [](int sum) { return (sum > 960 ? 960 : sum) >> 2; };
-    return {to8(26 * r + 4 * g + 2 * b), to8(24 * g + 8 * b), to8(6 * r + 4 * g + 22 * b)};
-}
 
 struct NamedColour {
     const char* Name;

@@ -51,7 +51,7 @@ void LookUp(const CodeEntry (&table)[N], uint8_t code, auto& value) {
 // A header as a short file gives it: bytes past the end read as 0xFF.
 void ReadHeaderBytes(const uint8_t* data, size_t size, uint8_t (&header)[HEADER_READ_SIZE]) {
     std::memset(header, 0xFF, sizeof header);
-    std::memcpy(header, data, std::min(size, sizeof header));
+    if (size != 0) std::memcpy(header, data, std::min(size, sizeof header));  // an empty file may come as null
 }
 
 }  // namespace

@@ -178,6 +178,7 @@ TEST(CartridgeCheck, RefusedFilesAreReportedAndChangeNothing) {
     FreshMachine();
     std::string dir = TempDir();
     std::string tooShort = WriteTempFile("short.gb", std::vector<uint8_t>(0x14F, 0));
+    std::string empty = WriteTempFile("empty.gb", {});
     auto unknownSize = MakeRomImage(2, 0x00, 0x00, 0x00);
     unknownSize[0x148] = 0x08;
     std::string unknown = WriteTempFile("unknown.gb", unknownSize);
@@ -185,6 +186,7 @@ TEST(CartridgeCheck, RefusedFilesAreReportedAndChangeNothing) {
         {"missing", dir + "/missing.gb", "No such file or directory"},
         {"folder", dir, "folder"},
         {"too short", tooShort, "335 bytes long, shorter than a cartridge header"},
+        {"empty", empty, "0 bytes long, shorter than a cartridge header"},
         {"unreadable", "/proc/self/mem", "cannot be read"},
         {"unknown ROM size with nothing loaded before", unknown, "ROM size code 0x08 is unknown"},
     };

@@ -9,6 +9,7 @@
 #include "memory/address_space.h"
 #include "memory/cartridge.h"
 #include "memory/joypad_journal.h"
+#include "output/frame_rgb.h"  // FRAME_HEIGHT
 #include "output/sound_output.h"
 #include "video/pixel_format.h"
 
@@ -26,7 +27,7 @@ void SetFramePixelFormat(uint32_t bitsPerPixel, uint32_t redMask, uint32_t green
 FrameView CurrentFrame() { return {Machine.FrameBuffer, Machine.FramePitch, FRAME_BUFFER_SIZE}; }
 
 size_t FrameBytes() {
-    size_t bytes = Machine.FramePitch > 0 ? size_t(Machine.FramePitch) * 144 : 0;
+    size_t bytes = Machine.FramePitch > 0 ? size_t(Machine.FramePitch) * FRAME_HEIGHT : 0;
     return std::min(bytes, FRAME_BUFFER_SIZE);
 }
 

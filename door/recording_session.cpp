@@ -1,7 +1,6 @@
 // Input recordings from the front door: starting one at the running machine,
 // keeping the key changes it sees, writing the file at the end, and replaying
 // one from its starting state.
-#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -37,8 +36,7 @@ std::atomic<uint8_t> RecordingRequest{RECORDING_NO_REQUEST};
 std::atomic<bool> RecordingShown{false};
 
 void KeepRecordedFrame() {
-    size_t bytes = Machine.FramePitch > 0 ? size_t(Machine.FramePitch) * FRAME_HEIGHT : 0;
-    Rec.LastFrame.assign(Machine.FrameBuffer, Machine.FrameBuffer + std::min(bytes, FRAME_BUFFER_SIZE));
+    Rec.LastFrame.assign(Machine.FrameBuffer, Machine.FrameBuffer + FrameBytes());
     Rec.LastFrame.resize(FRAME_BUFFER_SIZE);
 }
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "core/machine_model.h"
 #include "sound/sound_state.h"
 
 class Opcode;
@@ -204,6 +205,10 @@ struct MachineState {
     int32_t RedShift = 0, GreenShift = 0, BlueShift = 0;
     int32_t RedWidth = 0, GreenWidth = 0, BlueWidth = 0;
     int32_t FramePitch = 0;
+
+    // --- The machine model (core/machine_model.h): chosen by the host through
+    // the door before a load or reset, and recorded in states and recordings.
+    uint8_t Model = MODEL_ZOLVO;
 
     // --- Cartridge (a state names it; loading it rebuilds these) -----------
     uint8_t* RomImage = nullptr;  // RomBankCount * 16384 bytes, or null

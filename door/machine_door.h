@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/emulation_loop.h"
+#include "core/machine_model.h"  // MODEL_ZOLVO, MODEL_CONSOLE, MachineModelName
 #include "door/joypad_keys.h"  // JOYPAD_DOWN ... JOYPAD_B, for SetJoypadKey
 #include "door/save_state.h"
 #include "door/shared_path.h"  // SharedPath, PATH_CAPACITY, for the host's own handovers too  // SaveStateFile, LoadStateFile, ...Bytes, StateSlotPath
@@ -48,6 +49,13 @@ struct FrameRun {
 // The program's machine: the opcode objects, the tile decode table and the
 // first reset, without a cartridge; the machine is left paused.
 void StartMachine();
+
+// The machine model (core/machine_model.h) of the loads and resets from now
+// on, for a host that runs the machine on its own thread, while no emulation
+// thread runs: the running cartridge keeps its model until it is loaded again.
+void SetMachineModel(uint8_t model);
+// The model of the running machine.
+uint8_t CurrentMachineModel();
 
 // A host that runs the machine on its own thread (the headless runner, the
 // benchmark, the tests) loads a cartridge file: read once, the check of the

@@ -20,6 +20,10 @@ void StartMachine() {
     Machine.Paused.store(1);
 }
 
+void SetMachineModel(uint8_t model) { Machine.Model = model < MODEL_COUNT ? model : MODEL_ZOLVO; }
+
+uint8_t CurrentMachineModel() { return Machine.Model; }
+
 uint32_t PictureRestarts() { return Machine.PictureRestarts.load(std::memory_order_relaxed); }
 
 void UnloadCartridge() {

@@ -43,3 +43,11 @@ uint8_t ReadPaletteDataRegister(uint16_t address) {
     if (address == REG_BCPD) return Machine.BgPaletteRam[Machine.MemoryImage[REG_BCPS] & 0x3F];
     return Machine.ObjPaletteRam[Machine.MemoryImage[REG_OCPS] & 0x3F];
 }
+
+uint8_t ReadIoRegisterConsole(uint16_t address) {
+    switch (address) {
+    case REG_P1: return ReadJoypadRegisterLive();
+    case REG_IF: return uint8_t(Machine.MemoryImage[REG_IF] | 0xE0);
+    default: return Machine.MemoryImage[address];
+    }
+}

@@ -16,3 +16,8 @@ void WriteIoRegister(uint16_t address, uint8_t& value);
 
 // Reads of BCPD (0xFF69) and OCPD (0xFF6B) on the colour machine.
 uint8_t ReadPaletteDataRegister(uint16_t address);
+
+// What a program reads from 0xFF00-0xFF7F in the console model, once the
+// clocked units are up to date: the keys live at P1, and every register's
+// unused bits as 1, by the machine kind.
+uint8_t ReadIoRegisterConsole(uint16_t address);

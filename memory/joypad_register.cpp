@@ -23,6 +23,8 @@ void WriteJoypadRegister(uint8_t& value) {
     }
 }
 
+uint8_t ReadJoypadRegisterLive() { return Machine.MemoryImage[REG_P1]; }
+
 void WalkJoypadState(StateStream& s) {
     for (const auto& key : Machine.JoypadKeys) {
         uint8_t line = key.load(std::memory_order_relaxed);

@@ -16,6 +16,10 @@ struct StateStream;
 // A program's write of P1: replaces `value` with the byte P1 then reads.
 void WriteJoypadRegister(uint8_t& value);
 
+// A program's read of P1 in the console model: the selected lines as the
+// keys are now, through the joypad journal (a read is a sighting too).
+uint8_t ReadJoypadRegisterLive();
+
 // A saved state keeps, where it always has, the key lines held at the save;
 // a load reads them past and keeps the keys held now.
 void WalkJoypadState(StateStream& s);

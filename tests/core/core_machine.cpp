@@ -51,4 +51,15 @@ std::string RunTestRom(const std::string& name, long maxPasses) {
     return text;
 }
 
+std::vector<uint8_t> RunReportRom(const std::string& name, uint8_t model, long maxPasses) {
+    PrepareMachine();
+    SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
+    SetMachineModel(model);
+    StartMachine();
+    RequestCartridgeLoad(TestRomPath(name).c_str());
+    for (long i = 0; i < maxPasses && Recorded.SerialBytes.size() < REPORT_PASS.size(); ++i) EmulationPass();
+    SetMachineModel(MODEL_ZOLVO);
+    return std::vector<uint8_t>(Recorded.SerialBytes.begin(), Recorded.SerialBytes.end());
+}
+
 }  // namespace core_tests

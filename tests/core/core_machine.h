@@ -33,4 +33,15 @@ int PassesUntil(Done done, int limit) {
 // serial text.
 std::string RunTestRom(const std::string& name, long maxPasses = 20'000'000);
 
+// The bytes a cartridge that reports in the common way (tests/roms/
+// console_report.inc) sends for a pass, and for a failure.
+const std::vector<uint8_t> REPORT_PASS = {3, 5, 8, 13, 21, 34};
+const std::vector<uint8_t> REPORT_FAIL = {0x42, 0x42, 0x42, 0x42, 0x42, 0x42};
+
+// Runs such a cartridge from tests/roms in machine model `model` (core/
+// machine_model.h) until its six report bytes came over the serial port, or
+// `maxPasses` passes ran; returns the bytes it sent (fewer if it never
+// finished). The model is the Zolvo model again afterwards.
+std::vector<uint8_t> RunReportRom(const std::string& name, uint8_t model, long maxPasses = 60'000'000);
+
 }  // namespace core_tests

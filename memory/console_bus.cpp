@@ -8,6 +8,12 @@ namespace {
 
 inline bool IsRegister(uint16_t address) { return address >= 0xFF00 && address < 0xFF80; }
 
+// Writes the clocked units may have to see first: the registers, and below
+// work RAM the bank controller (a clock latch), the cartridge's RAM (a clock
+// register) and video memory (the columns of the line being drawn). Work RAM's
+// banks, OAM and high RAM change nothing they count.
+inline bool MayConcernUnits(uint16_t address) { return address < 0xC000 || IsRegister(address); }
+
 }  // namespace
 
 uint8_t ConsoleReadSlow(uint16_t address) {
@@ -21,6 +27,10 @@ uint8_t ConsoleReadSlow(uint16_t address) {
 
 void ConsoleWriteSlow(uint16_t address, uint8_t value) {
     if (DmaBlocks(address)) return;
+    if (!MayConcernUnits(address)) {
+        WriteByte(address, value);
+        return;
+    }
     CatchUpConsoleUnits();
     if (!(IsRegister(address) && WriteIoRegisterConsole(address, value))) WriteByte(address, value);
     RescheduleConsoleUnits();

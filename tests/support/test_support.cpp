@@ -33,6 +33,7 @@ void FreshMachine() {
     Machine.~MachineState();
     new (&Machine) MachineState();
     std::memcpy(Machine.OpcodeTable, table, sizeof table);
+    SetMachineModel(MODEL_ZOLVO);  // and no model waits for a load
     SetRewindSeconds(0);
     ClearRewindHistory();
     Recorded = RecordingPlatform{};

@@ -42,6 +42,7 @@ bool OpenSerialOutput(const std::string& path, std::string& error) {
 // first reset on.
 bool StartAndLoad(const HeadlessOptions& options, const PixelFormatChoice& format, std::string& error) {
     UsePixelFormat(format);
+    SetMachineModel(options.Model);
     StartMachine();
     const char* patch = options.PatchPath.empty() ? nullptr : options.PatchPath.c_str();
     if (LoadCartridgeFile(options.RomPath.c_str(), &error, false, patch))

@@ -1,3 +1,6 @@
+// The machine model of the desktop program: the menu's choice, remembered in
+// the settings, and the command line's, which rules one run without being
+// remembered.
 #include "app/machine_choice.h"
 
 #include <QAction>

@@ -101,6 +101,9 @@ struct ContinueCase {
     const char* Rom;
     int FramesBefore;
     std::function<bool()> SaveWhen;  // after those frames, run on until this holds
+    // The same in the console model, where it differs: there HALT may hold
+    // up the HBlank VRAM transfer, so the moment is picked without it.
+    std::function<bool()> ConsoleSaveWhen = nullptr;
 };
 
 // Run on from a state in the same machine, and from the same state loaded
@@ -119,15 +122,18 @@ TEST_P(SaveStateInModel, AStateContinuesExactly) {
          [] {
              return Machine.SpeedFactor == 2 && Machine.HaltState == 1 && Machine.HdmaActive &&
                     Machine.HdmaBlocksLeft < 10;
-         }},
+         },
+         [] { return Machine.SpeedFactor == 2 && Machine.HdmaActive; }},
     };
     for (const ContinueCase& c : cases) {
         SCOPED_TRACE(c.Name);
         std::string rom = TestRomPath(c.Rom);
         StartCartridge(rom, model);
+        const std::function<bool()>& saveWhen =
+            model == MODEL_CONSOLE && c.ConsoleSaveWhen ? c.ConsoleSaveWhen : c.SaveWhen;
         for (int i = 0; i < c.FramesBefore; ++i) RunUntilNextFrame();
-        for (int pass = 0; pass < 200000 && !c.SaveWhen(); ++pass) RunPasses(1);
-        ASSERT_TRUE(c.SaveWhen());
+        for (int pass = 0; pass < 200000 && !saveWhen(); ++pass) RunPasses(1);
+        ASSERT_TRUE(saveWhen());
         Bytes state = SaveStateBytes();
 
         Observed first = Watch(6);

@@ -49,7 +49,7 @@ struct OptionSpec {
 
 // One row per option; the usage text is built from this table.
 const OptionSpec OPTIONS[] = {
-    {"--model", "M", "the machine model: zolvo (default), the program's own, or console, the console as documented",
+    {"--model", "MODEL", "the machine model: zolvo (default), the program's own, or console, the console as documented",
      [](HeadlessOptions& o, const char* v, std::string& e) { return ParseModel(v, o.Model, e); }},
     {"--frames", "N", "run until N frames ended: shown, passed with the LCD off, or 70224 passes without either; default 600",
      [](HeadlessOptions& o, const char* v, std::string& e) { return ParseCount(v, o.Frames, e, "--frames"); }},

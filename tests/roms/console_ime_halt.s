@@ -189,14 +189,14 @@ start:
         ei
 8$:     halt
         inc b
+        ldh a, (0x05)
         di
+        and #0xF0
+        EXPECT 9, 0x00                  ; the second HALT waited
         EXPECT_LOG_COUNT 9, 1
         EXPECT_LOG 9, 0, 0x50, 0, 8$
         ld a, b
         EXPECT 9, 1
-        ldh a, (0x05)
-        and #0xF0
-        EXPECT 9, 0x00                  ; the second HALT waited
         jp report_pass
 
 do_reti:

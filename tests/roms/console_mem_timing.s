@@ -65,6 +65,10 @@
         ldh a, (c)
         jp (hl)
 
+        .org 0x58                       ; the dispatch case (serial): the same
+        ldh a, (c)
+        jp (hl)
+
         .org 0x100
         nop
         jp start
@@ -272,6 +276,43 @@ stack_writes:
         ld (0xFF05), sp                 ; (0xDF is written only in B + 1); the
         RESULT                          ; read in A + 4 sees the next step: 0x51
         EXPECT_TIMA_IF 0x51, 4
+        jp dispatch_writes
+
+        .org 0x0C00
+; The dispatch (§1.3, §2): two idle M-cycles, PC high -> SP - 1 in the third,
+; PC low -> SP - 2 in the fourth, PC <- vector in the fifth. LDH (n),A requests
+; the serial interrupt by writing IF in its third M-cycle; the check in the
+; next fetch sees it (§1.1), so the dispatch follows at once and its fourth
+; M-cycle is the seventh counted from the LDH's fetch. With SP = 0xFF07 the
+; pushed PC (5$) goes high byte to TMA, low byte to TIMA. The serial vector
+; reads TIMA (LDH A,(C)) in A + 3 or A + 4 and jumps to HL.
+dispatch_writes:
+        ld a, #0x08
+        ldh (0xFF), a                   ; IE = serial
+        ei
+        ARM 31, -12                     ; the low byte in A, kept: d = 3 - 8 - 7
+        ld sp, #0xFF07                  ; P = 3 + 3 + 2
+        ld hl, #5$
+        ld a, #0x08
+        ldh (0x0F), a
+5$:     ld b, a
+        ldh a, (0x0F)
+        ld e, a
+        ld sp, #STACK
+        EXPECT_TIMA_IF <5$, 0
+        ei
+        ARM 32, -11                     ; the high byte (0x0C, this page) to TMA
+        ld sp, #0xFF07                  ; in A, the low byte in B: lost; B
+        ld hl, #6$                      ; reloads 0x0C, and the read in A + 4
+        ld a, #0x08                     ; sees the next step: 0x0D
+        ldh (0x0F), a
+6$:     ld b, a
+        ldh a, (0x0F)
+        ld e, a
+        ld sp, #STACK
+        EXPECT_TIMA_IF 0x0D, 4
+        xor a
+        ldh (0xFF), a
         jp report_pass
 
 ; A = the value read, D = the value expected. Returns if they agree.

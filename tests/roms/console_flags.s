@@ -1,7 +1,8 @@
 ; makebin: -yn CON-FLAGS -yt 0x00 -ya 0
-; Flags (console.md §1.4): POP AF keeps only F's top four bits; ADD SP,e and
-; LD HL,SP+e take H and C from the unsigned add of e to SP's low byte and
-; clear Z and N; DAA over every value of A and every Z, N, H, C.
+; Flags (the flag lines of the Complete Technical Reference's instruction
+; entries; Pan Docs, CPU Registers and Flags): POP AF keeps only F's top four
+; bits; ADD SP,e and LD HL,SP+e take H and C from the unsigned add of e to SP's
+; low byte and clear Z and N; DAA over every value of A and every Z, N, H, C.
 ;
 ; On a failure: 0xC000 = the case, 0xC001 = the value read, 0xC002 = the
 ; value expected, and for DAA 0xC003 = A before, 0xC004 = F before, 0xC005 = 0
@@ -80,7 +81,8 @@ start:
         xor a
         ldh (0xFF), a                   ; IE = 0
 
-; POP AF: F bits 3-0 read 0 ([gap] in §1.4; the accepted behaviour it states).
+; POP AF: F bits 3-0 read 0 (no document says so: the
+; accepted behaviour, which Mooneye's bits/reg_f checks).
         ld bc, #0x12FF
         push bc
         pop af
@@ -112,8 +114,9 @@ start:
 1$:     xor a
 2$:     EXPECT 4, 0x10
 
-; ADD SP,e and LD HL,SP+e. Z = N = 0 always; H = carry out of bit 3 and C =
-; carry out of bit 7 of SP's low byte + e taken as unsigned (§1.4).
+; ADD SP,e and LD HL,SP+e (the Complete Technical Reference). Z = N = 0
+; always; H = carry out of bit 3 and C = carry out of bit 7 of SP's low byte
+; + e taken as unsigned.
 ;   0x00FF + 0x01: 0xF+0x1 = 0x10 H, 0xFF+0x01 = 0x100 C: 0x0100, F = 0x30
 ;   0x0000 + 0xFF (-1): 0x0+0xF, 0x00+0xFF = 0xFF, no carries: 0xFFFF, 0x00
 ;   0x0001 + 0xFF (-1): 0x1+0xF = 0x10 H, 0x01+0xFF = 0x100 C: 0x0000, 0x30
@@ -143,8 +146,9 @@ start:
         LD_HL_SP 27, 0xDFF8, -8, 0xDFF0, 0x30, 0x0000
         LD_HL_SP 28, 0x1234, 0x7F, 0x12B3, 0x20, 0x00F0
 
-; DAA, a few results worked by hand from the rule of §1.4 ([gap]: the rule
-; the public tests expect, which §1.4 states), before the whole table:
+; DAA, a few results worked by hand from its rule, before the whole table.
+; Neither Pan Docs nor the Complete Technical Reference gives the rule; it is
+; the one the public tests (blargg's cpu_instrs, Mooneye's instr/daa) check:
 ;   0x9A, N=0 H=0 C=0: 0x9A > 0x99: +0x60, C; low digit 0xA > 9: +0x06:
 ;     0x9A + 0x66 = 0x100 -> 0x00; Z, C: F = 0x90
 ;   0x0F, N=0: low digit > 9: +0x06 = 0x15, F = 0x00
@@ -216,7 +220,7 @@ start:
         ld (CASE_NO + 2), a
         jp report_fail
 
-; The DAA rule of §1.4 for A = H, F = L; gives A in B and F in C.
+; The DAA rule for A = H, F = L; gives A in B and F in C.
 ;   N = 0: if C or A > 0x99, add 0x60 and set C; then if H or the low digit
 ;          of A > 9, add 0x06.
 ;   N = 1: if C, subtract 0x60 (C stays); if H, subtract 0x06.

@@ -1,5 +1,6 @@
 ; makebin: -yn CON-IMEHALT -yt 0x00 -ya 0
-; EI, DI and RETI (console.md §1.6) and HALT with its bug (§1.7).
+; EI, DI and RETI (Pan Docs, Interrupts; the Complete Technical Reference's
+; EI, DI and RETI entries) and HALT with its bug (Pan Docs, HALT).
 ;
 ; The handlers log their vector, B and return address (console_irq.inc) and
 ; return with IME = 0. On a failure: 0xC000 = the case, 0xC001 = the value
@@ -35,7 +36,7 @@ start:
         ldh (0x40), a                   ; LCD off: no LCD requests
         call irq_setup
 
-; Case 1: EI enables after the next instruction (§1.6): with the timer
+; Case 1: EI enables after the next instruction: with the timer
 ; requested and enabled, the first INC B runs, then the dispatch: B = 1 and
 ; the return address is the second INC B.
         ld a, #0x04
@@ -51,7 +52,7 @@ start:
         ld a, b
         EXPECT 1, 2
 
-; Case 2: EI then DI lets nothing in: DI cancels the waiting EI (§1.6).
+; Case 2: EI then DI lets nothing in: DI cancels the waiting EI.
         call log_clear
         ld a, #0x04
         ldh (0x0F), a
@@ -65,11 +66,12 @@ start:
         EXPECT 2, 0x04
 
 ; Case 3: DI acts at once, and the check in the fetch that overlaps it finds
-; nothing (§1.6). Rounds of EI, NOP, DI: IME is 1 only from the end of the
-; NOP to DI, so an interrupt can be dispatched only before a DI, never after
-; one. A timer overflow comes in the middle of the rounds; three runs,
-; starting 0, 1 and 2 M-cycles later against the timer, put its request in
-; each M-cycle of a round. Each time the return address must hold a DI (0xF3).
+; nothing (the Complete Technical Reference's DI). Rounds of EI, NOP, DI: IME
+; is 1 only from the end of the NOP to DI, so an interrupt can be dispatched
+; only before a DI, never after one. A timer overflow comes in the middle of
+; the rounds; three runs, starting 0, 1 and 2 M-cycles later against the timer,
+; put its request in each M-cycle of a round. Each time the return address must
+; hold a DI (0xF3).
         ld c, #0
 3$:     call log_clear
         TIMER_AT 0xFD                   ; the third step overflows
@@ -105,9 +107,9 @@ start:
         cp #3
         jp nz, 3$
 
-; Case 4: RETI enables at once (§1.6): the timer request pending with IME = 0
-; is dispatched right after RETI, before the INC B at its return address:
-; B = 0 and the return address is the INC B.
+; Case 4: RETI enables at once (the Complete Technical Reference's RETI): the
+; timer request pending with IME = 0 is dispatched right after RETI, before the
+; INC B at its return address: B = 0 and the return address is the INC B.
         call log_clear
         ld a, #0x04
         ldh (0xFF), a
@@ -120,7 +122,7 @@ start:
         EXPECT_LOG 4, 0, 0x50, 0, 6$
 
 ; Case 5: HALT with IME = 1 waits for the timer, then dispatches; the return
-; address is the instruction after HALT (§1.7).
+; address is the instruction after HALT.
         call log_clear
         TIMER_AT 0xF0
         ld a, #0x05
@@ -138,7 +140,7 @@ start:
 
 ; Case 6: HALT with IME = 0 and nothing pending waits until IE & IF, then
 ; goes on with the next instruction once, without a handler; IF keeps its
-; bit (§1.7). TIMA counted from 0xF0 through the overflow to 0x00-0x0F.
+; bit. TIMA counted from 0xF0 through the overflow to 0x00-0x0F.
         call log_clear
         TIMER_AT 0xF0
         ld a, #0x05
@@ -156,7 +158,7 @@ start:
         and #0x04
         EXPECT 6, 0x04
 
-; Case 7: the halt bug (§1.7): IME = 0 and the timer already pending: HALT
+; Case 7: the halt bug: IME = 0 and the timer already pending: HALT
 ; does not wait and the byte after it is read twice: INC A runs twice.
         TIMER_AT 0x00                   ; stopped
         ld a, #0x04
@@ -177,7 +179,7 @@ start:
 
 ; Case 9: EI just before the bugged HALT: the interrupt is taken and returns
 ; to the HALT itself, which runs again and, with IME = 0 and IF cleared by the
-; dispatch, waits for the next overflow, then goes on (§1.7). TIMA starts at
+; dispatch, waits for the next overflow, then goes on. TIMA starts at
 ; 0xC0 so that the overflow (256 M-cycles on) comes after the handler is done.
         call log_clear
         TIMER_AT 0xC0

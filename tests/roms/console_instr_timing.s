@@ -1,9 +1,10 @@
 ; makebin: -yn CON-INSTR -yt 0x00 -ya 0
-; Instruction durations in M-cycles (console.md §1.2), measured with the timer
-; at 262,144 Hz (TAC = 0x05: one TIMA step per 4 M-cycles, §3.2).
+; Instruction durations in M-cycles (the Complete Technical Reference's entry
+; of each instruction), measured with the timer at 262,144 Hz (TAC = 0x05: one
+; TIMA step per 4 M-cycles; Pan Docs, Timer and Divider Registers).
 ;
 ; How a case measures: TIME_START reads TIMA (LDH A,(n), whose read is its
-; third M-cycle, §1.3) and keeps it in B (LD B,A, 1 M-cycle); the code under
+; third M-cycle) and keeps it in B (LD B,A, 1 M-cycle); the code under
 ; test follows; TIME_END reads TIMA again the same way. From the first read to
 ; the second is 1 (LD B,A) + T (the code) + 3 (the second LDH up to its read)
 ; = T + 4 M-cycles. Every case runs its instruction four times (or a chain of
@@ -63,7 +64,7 @@ start:
         ld c, #0x80                     ; LDH (C) cases use HRAM 0xFF80
 
 ; Each expected count is T / 4 + 1, T = 4 x the instruction's M-cycles from
-; the table of §1.2 (see the top of the file).
+; the Complete Technical Reference (see the top of the file).
 
 ; 8-bit loads
         TIME_START                      ; NOP, 1 M: T = 4
@@ -161,7 +162,7 @@ start:
         ld (DATA), sp
         .endm
         TIME_END 18, 6
-        ld hl, #STACK                   ; SP's own value: LD SP,HL changes nothing
+        ld hl, #STACK                   ; SP itself: LD SP,HL changes nothing
         TIME_START                      ; LD SP,HL, 2 M: T = 8
         .rept 4
         ld sp, hl

@@ -1,7 +1,7 @@
 ; makebin: -yn CON-INTR -yt 0x00 -ya 0
-; Interrupts (console.md §2): IF's unused bits, IE & IF deciding, the lowest
-; pending bit first, the 5 M-cycles of a dispatch, and the high-byte push
-; writing IE (ie_push).
+; Interrupts (Pan Docs, Interrupts): IF's unused bits, IE & IF deciding, the
+; lowest pending bit first, the 5 M-cycles of a dispatch, and the high-byte
+; push writing IE (ie_push).
 ;
 ; The handlers log their vector, B and return address (console_irq.inc). On a
 ; failure: 0xC000 = the case, 0xC001 = the value read, 0xC002 = the value
@@ -27,7 +27,8 @@ start:
         ldh (0x40), a                   ; LCD off: no LCD requests
         call irq_setup
 
-; Case 1: IF bits 7-5 read 1 (§2: unimplemented, PD's hand-off IF = 0xE1).
+; Case 1: IF bits 7-5 read 1 (unimplemented; Pan Docs' hand-off IF is
+; 0xE1).
         xor a
         ldh (0x0F), a
         ldh a, (0x0F)
@@ -38,7 +39,7 @@ start:
         EXPECT 1, 0xFF
 
 ; Cases 2-4: an interrupt is served only when IME = 1 and IE & IF has its bit
-; (§2 "Service"). EI enables after the NOP that follows it (§1.6); a second NOP
+; (Pan Docs, Interrupts). EI enables after the NOP that follows it; a second NOP
 ; gives any dispatch its chance before DI.
         xor a
         ldh (0xFF), a                   ; IE = 0, IF = timer: nothing
@@ -72,7 +73,7 @@ start:
         and #0x1F
         EXPECT 4, 0x00
 
-; Case 5: all five requested and enabled: the lowest bit first (§2). Each
+; Case 5: all five requested and enabled: the lowest bit first. Each
 ; handler returns with IME = 0, so each EI lets one INC B run and then one
 ; dispatch in: VBlank with B = 1, LCD with 2, timer 3, serial 4, joypad 5.
         call log_clear
@@ -115,14 +116,14 @@ start:
         and #0x1F
         EXPECT 5, 0x00
 
-; Case 6: a dispatch takes 5 M-cycles (§2). Measured with TIMA at 4 M-cycles a
-; step (TAC = 0x05) between two LDH A,(0x05) reads (each reads in its third
-; M-cycle), the first kept in B by LD B,A: the reads are 1 + T + 3 M-cycles
-; apart, T the code between. Four rounds of: LD A,n (2), LDH (n),A requesting
-; the serial interrupt (3), NOP (1; the dispatch comes after the LDH or after
-; the NOP, both inside the round), dispatch (5), the vector's JP to the slot
-; (4), RETI (4, enabling at once): 19 M-cycles. T = 76, so exactly
-; (76 + 4) / 4 = 20 steps, whatever the timer's phase.
+; Case 6: a dispatch takes 5 M-cycles (Pan Docs, Interrupt Handling). Measured
+; with TIMA at 4 M-cycles a step (TAC = 0x05) between two LDH A,(0x05) reads
+; (each reads in its third M-cycle), the first kept in B by LD B,A: the reads
+; are 1 + T + 3 M-cycles apart, T the code between. Four rounds of: LD A,n (2),
+; LDH (n),A requesting the serial interrupt (3), NOP (1; the dispatch comes
+; after the LDH or after the NOP, both inside the round), dispatch (5), the
+; vector's JP to the slot (4), RETI (4, enabling at once): 19 M-cycles. T = 76,
+; so exactly (76 + 4) / 4 = 20 steps, whatever the timer's phase.
         xor a
         ldh (0x06), a                   ; TMA = 0
         ld a, #0x05
@@ -148,7 +149,8 @@ start:
         EXPECT 6, 20
         call irq_setup                  ; the serial slot logs again
 
-; Cases 7 and 8: ie_push ([gap] in §2; the accepted rule it states). With
+; Cases 7 and 8: ie_push (no document says so; the accepted rule, which
+; Mooneye's interrupts/ie_push checks). With
 ; SP = 0x0000 the dispatch's high-byte push writes IE; the vector is chosen
 ; after it from IE & IF. The code runs in page 0x0A, so IE becomes 0x0A.
         jp ie_push

@@ -1,9 +1,10 @@
 ; makebin: -yn CON-LOCK -yt 0x00 -ya 0
-; An undefined opcode locks the processor (console.md §1.5): nothing more is
-; fetched and no interrupt is taken. The pass report goes out first; then the
-; timer interrupt is enabled, whose handler sends 0x42 (a failure byte), and
-; 0xD3 runs. Locked, nothing follows the six report bytes; a processor that
-; went on would take the timer interrupt within 1024 M-cycles and send 0x42.
+; An undefined opcode locks the processor (Pan Docs, CPU Instruction Set):
+; nothing more is fetched and no interrupt is taken. The pass report goes out
+; first; then the timer interrupt is enabled, whose handler sends 0x42 (a
+; failure byte), and 0xD3 runs. Locked, nothing follows the six report bytes; a
+; processor that went on would take the timer interrupt within 1024 M-cycles
+; and send 0x42.
         .area _HEADER (ABS)
 
         .org 0x50                       ; the timer

@@ -1,19 +1,20 @@
 ; makebin: -yn CON-MEMTIME -yt 0x00 -ya 0
-; The M-cycle in which instructions read and write memory (console.md §1.3),
-; found with TIMA as it overflows (§3.3).
+; The M-cycle in which instructions read and write memory (the timing diagrams
+; of the Complete Technical Reference's instruction entries), found with TIMA
+; as it overflows (Pan Docs, Timer Obscure Behaviour).
 ;
 ; Every case starts the same way (`arm`): the timer is stopped, TMA = 0x50,
-; TIMA = 0xFA, IF cleared; DIV is written (the system counter restarts, §3.1)
+; TIMA = 0xFA, IF cleared; DIV is written (the system counter restarts)
 ; and the timer started at 4 M-cycles a step (TAC = 0x05). The sixth step then
 ; overflows: in that M-cycle, "A", TIMA reads 0x00; from the next, "B", it
-; reads TMA and IF bit 2 is set (§3.3). A write to TIMA in A stays and cancels
+; reads TMA and IF bit 2 is set. A write to TIMA in A stays and cancels
 ; the reload and the interrupt; a write in B is lost, TIMA holding TMA. `arm`
 ; returns after a run of N NOPs, so the instruction under test starts a
 ; chosen number of M-cycles before A.
 ;
 ; Which N puts an access in A is not assumed: the cartridge first finds it.
 ; With N = N0, the LDH A,(0x05) right after `arm` reads 0x00: its read, in
-; its third M-cycle (§1.3), is in A. For an instruction whose access is its
+; its third M-cycle, is in A. For an instruction whose access is its
 ; k-th M-cycle (its opcode fetch being the first), after P M-cycles of set-up
 ; code, the access is in A with N = N0 + 3 - P - k, in B with one more; each
 ; case gives that difference as its delay (d below).
@@ -95,7 +96,7 @@ start:
         ld a, d
         cp #33
         jr nz, 1$
-        ld a, #0xFF                     ; never: the overflow's 0x00 was not seen
+        ld a, #0xFF                     ; the overflow's 0x00 was never seen
         ld (CASE_NO), a
         jp report_fail
 2$:     ld a, d
@@ -145,9 +146,9 @@ start:
         inc (hl)                        ; TIMA read in A + 2: 0x00
         RESULT
         EXPECT_TIMA_IF 0x00, 0
-        ARM 10, -2                      ; read in A (0x00), write 0x01 in B: lost,
-        ld hl, #0xFF05                  ; TMA and the interrupt. TIMA read in
-        inc (hl)                        ; A + 3: 0x50
+        ARM 10, -2                      ; read in A (0x00), 0x01 written in B:
+        ld hl, #0xFF05                  ; lost: TMA and the interrupt. TIMA read
+        inc (hl)                        ; in A + 3: 0x50
         RESULT
         EXPECT_TIMA_IF 0x50, 4
 ; A CB operation on (HL) reads in M3 and writes in M4.
@@ -242,8 +243,8 @@ stack_writes:
 1$:     RESULT
         ld sp, #STACK
         EXPECT_TIMA_IF <1$, 0
-        ARM 26, -5                      ; the low byte in B: lost; B reloads TMA,
-        ld sp, #0xFF07                  ; now the high byte
+        ARM 26, -5                      ; the low byte in B: lost; B reloads TMA
+        ld sp, #0xFF07                  ; (now the high byte)
         call 2$
 2$:     RESULT
         ld sp, #STACK
@@ -266,8 +267,8 @@ stack_writes:
         ld e, a
         ld sp, #STACK
         EXPECT_TIMA_IF >4$, 4
-; LD (nn),SP writes SP's low byte in M4, the high byte in M5 (§1.3: the
-; detailed pseudocode's order). SP = 0xDFF0.
+; LD (nn),SP writes SP's low byte in M4, the high byte in M5 (the order of
+; the Complete Technical Reference's detailed pseudocode). SP = 0xDFF0.
         ARM 29, -1                      ; low byte 0xF0 -> TIMA in A, kept;
         ld (0xFF05), sp                 ; 0xDF -> TMA in A + 1. d = 3 - 0 - 4.
         RESULT                          ; TIMA read in A + 3: 0xF0
@@ -279,13 +280,14 @@ stack_writes:
         jp dispatch_writes
 
         .org 0x0C00
-; The dispatch (§1.3, §2): two idle M-cycles, PC high -> SP - 1 in the third,
-; PC low -> SP - 2 in the fourth, PC <- vector in the fifth. LDH (n),A requests
-; the serial interrupt by writing IF in its third M-cycle; the check in the
-; next fetch sees it (§1.1), so the dispatch follows at once and its fourth
-; M-cycle is the seventh counted from the LDH's fetch. With SP = 0xFF07 the
-; pushed PC (5$) goes high byte to TMA, low byte to TIMA. The serial vector
-; reads TIMA (LDH A,(C)) in A + 3 or A + 4 and jumps to HL.
+; The dispatch (Pan Docs, Interrupt Handling): two idle M-cycles, PC high -> SP
+; - 1 in the third, PC low -> SP - 2 in the fourth, PC <- vector in the fifth.
+; LDH (n),A requests the serial interrupt by writing IF in its third M-cycle;
+; the check in the next fetch sees it (the Complete Technical Reference), so
+; the dispatch follows at once and its fourth M-cycle is the seventh counted
+; from the LDH's fetch. With SP = 0xFF07 the pushed PC (5$) goes high byte to
+; TMA, low byte to TIMA. The serial vector reads TIMA (LDH A,(C)) in A + 3 or A
+; + 4 and jumps to HL.
 dispatch_writes:
         ld a, #0x08
         ldh (0xFF), a                   ; IE = serial

@@ -315,7 +315,52 @@ dispatch_writes:
         EXPECT_TIMA_IF 0x0D, 4
         xor a
         ldh (0xFF), a
+
+; CALL cc taken writes as CALL does: PC high in M5, PC low in M6.
+        ARM 33, -7                      ; the low byte in A, kept: d = 3 - 4 - 6
+        scf                             ; P = 1 + 3
+        ld sp, #0xFF07
+        call c, 7$
+7$:     RESULT
+        ld sp, #STACK
+        EXPECT_TIMA_IF <7$, 0
+        ARM 34, -6                      ; in B: lost; B reloads the high byte
+        scf                             ; (0x0C, this page)
+        ld sp, #0xFF07
+        call c, 8$
+8$:     RESULT
+        ld sp, #STACK
+        EXPECT_TIMA_IF 0x0C, 4
+
+; Returns from SP = 0xFF05: the low byte of the address comes from TIMA, the
+; high byte from TMA (0x50). RET and RETI read the low byte in M2, RET cc taken
+; in M3 (its M2 tests the condition). Read in A, the address is 0x5000, whose
+; JP HL goes on; read before or after A it is 0x50FF or 0x5050, and the NOPs
+; up to 0x5100 lead to a failure there. HL = the way on, set first.
+        ARM 35, -5                      ; RET: d = 3 - 6 - 2
+        ld hl, #9$                      ; P = 3 + 3
+        ld sp, #0xFF05
+        ret
+9$:     ld sp, #STACK
+        ARM 36, -5                      ; RETI the same; IE = 0, and DI after
+        ld hl, #10$
+        ld sp, #0xFF05
+        reti
+10$:    di
+        ld sp, #STACK
+        ARM 37, -7                      ; RET C taken: d = 3 - 7 - 3
+        ld hl, #11$                     ; P = 3 + 3 + 1
+        ld sp, #0xFF05
+        scf
+        ret c
+11$:    ld sp, #STACK
         jp report_pass
+
+return_wrong:                           ; a return landed elsewhere than 0x5000
+        ld sp, #STACK
+        ld a, #0xEE
+        ld (CASE_NO + 1), a
+        jp report_fail
 
 ; A = the value read, D = the value expected. Returns if they agree.
 check_value:
@@ -371,5 +416,13 @@ nops:
         .endm
 nops_end:
         ret
+
+; The landing of the returns (see case 35).
+        .org 0x5000
+        jp (hl)
+        .rept 0xFF
+        nop
+        .endm
+        jp return_wrong
 
         .include "console_report.inc"

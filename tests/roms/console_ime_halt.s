@@ -8,6 +8,10 @@
 ; the trace of `zolvo-headless ROM --model console --trace FILE`).
         .area _HEADER (ABS)
 
+        .org 0x28                       ; case 10: the pushed address to DE
+        pop de
+        jp (hl)
+
         .include "console_irq.inc"
 
         ; Stops the timer and sets TIMA; IF cleared, IE = timer.
@@ -199,6 +203,20 @@ start:
         EXPECT_LOG 9, 0, 0x50, 0, 8$
         ld a, b
         EXPECT 9, 1
+
+; Case 10: RST right after the bugged HALT: its fetch does not advance PC, so
+; the address it pushes is the RST's own. 0x28 pops it into DE and jumps on.
+        TIMER_AT 0x00                   ; stopped; IE = timer
+        ld a, #0x04
+        ldh (0x0F), a
+        ld hl, #12$
+        halt
+11$:    rst 0x28
+12$:    ld c, d
+        ld a, e
+        EXPECT 10, <11$
+        ld a, c
+        EXPECT 10, >11$
         jp report_pass
 
 do_reti:

@@ -59,6 +59,13 @@ const DeviceRom DEVICE_ROMS[] = {
     {"console_double_speed", 0, REPORT_PASS, REPORT_FAIL},
     // Zolvo: case 1 fails. The copy completes inside the writing instruction,
     // so OAM reads the copied 0x10 where the console reads 0xFF.
+    // machine disagrees: case 3 reads 0x10 at t0 + 161, where 0xFF is
+    // expected. console.md §5.1 has the copy in M-cycles t0 + 2 .. t0 + 161,
+    // byte 160 in t0 + 161, and OAM reading 0xFF while it runs; the console
+    // model unblocks OAM as it copies the last byte, before that cycle's
+    // access, so OAM is blocked 159 cycles (t0 + 2 .. t0 + 160), not 160.
+    // Case 7 (the restart, t1 + 161) reads 0x40 for the same reason; with
+    // those two cycles taken as the model has them every other case passes.
     {"console_oam_dma", 0, REPORT_PASS, REPORT_FAIL},
     // Zolvo: cases 1-3 pass (P1 is composed from the keys at the write);
     // case 4 fails: with both groups selected P1 reads back the written low

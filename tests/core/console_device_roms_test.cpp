@@ -1,10 +1,9 @@
 // Our console-model device cartridges (tests/roms/console_*.s: the timer, the
 // serial port, OAM DMA, double speed and the joypad) check the console's
 // documented behaviour, each case worked out in its source from console.md's
-// rules. Each must pass in the console model. In
-// the Zolvo model each runs to its report too, and the comment of its row
-// says which case fails there first and which rule of docs/machine-model.md
-// makes it fail.
+// rules. Each must pass in the console model. In the Zolvo model each runs to
+// its report too, and the comment of its row says which case fails there
+// first and which rule of docs/machine-model.md makes it fail.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -19,8 +18,8 @@ using namespace core_tests;
 
 namespace {
 
-// The cartridges' own bytes, the transfers of console_serial.s and
-// console_double_speed.s and a 8192 Hz report, fit in far fewer passes.
+// Each cartridge, its serial transfers and its 8192 Hz report included, ends
+// in far fewer passes.
 constexpr long MAX_PASSES = 20'000'000;
 
 // console_joypad.s runs with Right (line P10) and B (line P11) held.

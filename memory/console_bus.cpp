@@ -8,11 +8,17 @@ namespace {
 
 inline bool IsRegister(uint16_t address) { return address >= 0xFF00 && address < 0xFF80; }
 
-// Writes the clocked units may have to see first: the registers, and below
-// work RAM the bank controller (a clock latch), the cartridge's RAM (a clock
-// register) and video memory (the columns of the line being drawn). Work RAM's
-// banks, OAM and high RAM change nothing they count.
-inline bool MayConcernUnits(uint16_t address) { return address < 0xC000 || IsRegister(address); }
+// Writes the clocked units may have to see first: the registers; video
+// memory while the line's columns are being drawn; the bank controller and the
+// cartridge's RAM only where a cartridge clock is latched or selected there.
+// Everything else (ROM bank switches, work RAM, OAM, high RAM) changes nothing
+// they count.
+inline bool MayConcernUnits(uint16_t address) {
+    if (address >= 0xC000) return IsRegister(address);
+    if (address >= 0xA000) return Machine.Rtc.Selected != 0;
+    if (address >= 0x8000) return Machine.TileColumn >= 0;
+    return Machine.Rtc.Present != 0;
+}
 
 }  // namespace
 

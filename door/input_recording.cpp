@@ -73,7 +73,7 @@ bool DecodeRecording(const uint8_t* data, size_t size, InputRecording& out, std:
         return Refuse(why, std::string("The recording belongs to another cartridge (\"") + title + "\").");
     }
     // Version 1 recordings were all made in the Zolvo model.
-    uint64_t model = version >= 2 ? ReadLittleEndian(data + MODEL_OFFSET, 4) : MODEL_ZOLVO;
+    uint64_t model = version >= 2 ? ReadLittleEndian(data + MODEL_OFFSET, 4) : uint64_t(MODEL_ZOLVO);
     if (model >= MODEL_COUNT)
         return Refuse(why, "The recording names machine model " + std::to_string(model) +
                                ", which this program does not have.");

@@ -222,7 +222,7 @@ bool CheckState(const uint8_t* data, size_t size, std::string* why, const uint8_
         return Refuse(why, std::string("The state belongs to another cartridge (\"") + title + "\").");
     }
     // Versions before 3 were all saved in the Zolvo model.
-    uint32_t model = version >= 3 ? ReadLittleEndian32(data + MODEL_OFFSET) : MODEL_ZOLVO;
+    uint32_t model = version >= 3 ? ReadLittleEndian32(data + MODEL_OFFSET) : uint32_t(MODEL_ZOLVO);
     if (model >= MODEL_COUNT)
         return Refuse(why, "The state names machine model " + std::to_string(model) + ", which this program does not have.");
     if (model != Machine.Model)

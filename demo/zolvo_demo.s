@@ -197,16 +197,16 @@ start:
         ld bc, #0x0200
         xor a
         call fill
-        ld hl, #dma_routine     ; the OAM DMA routine goes to high RAM
-        ld de, #HRAM_DMA
-        ld bc, #dma_routine_end - dma_routine
-        call copy
         ld a, d
         cp #0x11
         ld a, #0
         jr nz, 1$
         inc a
 1$:     ld (is_colour), a
+        ld hl, #dma_routine     ; the OAM DMA routine goes to high RAM
+        ld de, #HRAM_DMA
+        ld bc, #dma_routine_end - dma_routine
+        call copy
 
         ld a, #0x0A             ; external RAM on, RAM bank 0
         ld (MBC_RAM_ENABLE), a

@@ -52,8 +52,9 @@
 #include <vector>
 
 constexpr char STATE_MAGIC[8] = {'Z', 'O', 'L', 'V', 'O', 'S', 'S', '\0'};
-// How a refusal of a state saved in the other machine model begins, so that a
-// host can tell it from the other refusals (the headless runner's exit code 2).
+// The words that open the refusal of a state saved in the other machine model
+// (after the file name, when a file is named), so that a host can tell it from
+// the other refusals: the headless runner exits with code 2 for it.
 constexpr char OTHER_MODEL_REFUSAL[] = "The state was saved in ";
 
 constexpr uint32_t STATE_FORMAT_VERSION = 2;        // the Zolvo model's states

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
         // A state of the other machine model is a wrong choice of model, as a
         // recording of it is: exit code 2. Other refused states exit 1.
         if (!LoadStateFile(options.LoadStatePath.c_str(), &error))
-            return Fail(error.rfind(OTHER_MODEL_REFUSAL, 0) == 0 ? 2 : 1, error);
+            return Fail(error.find(OTHER_MODEL_REFUSAL) != std::string::npos ? 2 : 1, error);
         // The state's picture is the one shown until the next frame.
         if (keepFrames) KeepPresentedFrame(true);
         if (!options.ScreenshotPath.empty() && options.FrameBlending) KeepFramesForBlending(true);

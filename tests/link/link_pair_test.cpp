@@ -82,7 +82,11 @@ void RunPair(Side& a, const std::string& aArgs, Side& b, const std::string& bArg
 
 // In either machine model on either side: the wire is the same, and in the
 // console model a byte arrives when the driver's shifting of it ends (eight
-// bits at 8192 Hz), so 256 bytes still fit in the driver's frames.
+// bits at 8192 Hz). The waiter answers "not ready" for its first 60 frames,
+// which pass in the host's time while the driver asks again and again; a
+// console-model driver's try lasts 1024 machine cycles of its own frames
+// rather than 8 instructions, so it gets ten times the frames to outlast the
+// wait.
 TEST(LinkPair, EveryByteCrossesBothWays) {
     const char* models[][2] = {{"zolvo", "zolvo"}, {"console", "console"}, {"zolvo", "console"}, {"console", "zolvo"}};
     for (auto& [waiterModel, driverModel] : models) {
@@ -92,7 +96,9 @@ TEST(LinkPair, EveryByteCrossesBothWays) {
         // The driver ends after its frames; the waiter when the driver has gone.
         RunPair(waiter,
                 std::string("--model ") + waiterModel + " --frames 1000000 --end-with-partner --link-timeout 5000",
-                driver, std::string("--model ") + driverModel + " --frames 40 --link-timeout 5000");
+                driver,
+                std::string("--model ") + driverModel + " --frames " +
+                    (std::string(driverModel) == "console" ? "400" : "40") + " --link-timeout 5000");
         ASSERT_EQ(waiter.ExitCode, 0) << waiter.Err;
         ASSERT_EQ(driver.ExitCode, 0) << driver.Err;
         ASSERT_EQ(waiter.Count(), 256);

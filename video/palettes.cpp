@@ -9,6 +9,13 @@
 
 const uint16_t DmgShades[4] = {0x7FFF, 0x4210, 0x2108, 0x0000};
 
+// The monochrome console's four shades in the console model: white, light
+// grey, dark grey and black, in even steps of the 5-bit channel (31, 21, 10,
+// 0 in each of red, green and blue; 248, 168, 80 and 0 on an 8-bit display).
+// The console's documents name the shades, not their colour; plain greys in
+// even steps are our choice.
+const uint16_t ConsoleGreys[4] = {0x7FFF, 0x56B5, 0x294A, 0x0000};
+
 namespace {
 
 struct PaletteSet {
@@ -74,9 +81,12 @@ void ConvertMonoPalette(uint16_t reg, uint8_t value) {
     // writes to its palette registers: the index register is stored, and each
     // data byte goes through WritePaletteData and is stored at its register.
     // The palette store is reached directly, not through the bus above it.
+    // The console model's monochrome console shows its own greys; a register
+    // write, not a pass, so the model is looked at here.
+    const uint16_t* shades = Machine.Model == MODEL_CONSOLE ? ConsoleGreys : DmgShades;
     Machine.MemoryImage[indexRegister] = start;
     for (int field = 0; field < 4; ++field) {
-        uint16_t shade = DmgShades[(value >> (2 * field)) & 3];
+        uint16_t shade = shades[(value >> (2 * field)) & 3];
         for (uint8_t half : {uint8_t(shade), uint8_t(shade >> 8)}) {
             WritePaletteData(set, half);
             Machine.MemoryImage[dataRegister] = half;

@@ -249,8 +249,9 @@ void ResetConsolePalettes(bool colour) {
     ConvertMonoPalette(REG_BGP, Machine.MemoryImage[REG_BGP]);
     ConvertMonoPalette(REG_OBP0, Machine.MemoryImage[REG_OBP0]);
     ConvertMonoPalette(REG_OBP1, Machine.MemoryImage[REG_OBP1]);
-    // The conversion goes through the colour registers, which the monochrome console has not.
-    for (uint16_t address : {REG_BCPS, REG_BCPD, REG_OCPS, REG_OCPD}) Machine.MemoryImage[address] = 0xFF;
+    // The fill above went through the index registers, which the monochrome console has not.
+    Machine.MemoryImage[REG_BCPS] = 0xFF;
+    Machine.MemoryImage[REG_OCPS] = 0xFF;
 }
 
 void ResetConsoleMachine() {

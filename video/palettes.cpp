@@ -62,6 +62,27 @@ void WritePaletteData(int set, uint8_t value) {
     if (s & 0x80) index = uint8_t(((s & 0x3F) + 1) | 0x80);
 }
 
+namespace {
+
+// Fills the palette `set` from `start` with the four shades `value` picks.
+void FillMonoPalette(int set, uint16_t indexRegister, uint16_t dataRegister, uint8_t start, uint8_t value,
+                     const uint16_t* shades) {
+    // The shades go in exactly as the colour machine takes a cartridge's
+    // writes to its palette registers: the index register is stored, and each
+    // data byte goes through WritePaletteData and is stored at its register.
+    // The palette store is reached directly, not through the bus above it.
+    Machine.MemoryImage[indexRegister] = start;
+    for (int field = 0; field < 4; ++field) {
+        uint16_t shade = shades[(value >> (2 * field)) & 3];
+        for (uint8_t half : {uint8_t(shade), uint8_t(shade >> 8)}) {
+            WritePaletteData(set, half);
+            Machine.MemoryImage[dataRegister] = half;
+        }
+    }
+}
+
+}  // namespace
+
 void ConvertMonoPalette(uint16_t reg, uint8_t value) {
     int set = PALETTE_SET_BG;
     uint16_t indexRegister = REG_BCPS;
@@ -77,21 +98,18 @@ void ConvertMonoPalette(uint16_t reg, uint8_t value) {
     // Like every write of the bus, the conversion's writes do nothing while
     // no cartridge is loaded.
     if (Machine.RomImage == nullptr) return;
-    // The shades go in exactly as the colour machine takes a cartridge's
-    // writes to its palette registers: the index register is stored, and each
-    // data byte goes through WritePaletteData and is stored at its register.
-    // The palette store is reached directly, not through the bus above it.
-    // The console model's monochrome console shows its own greys; a register
-    // write, not a pass, so the model is looked at here.
-    const uint16_t* shades = Machine.Model == MODEL_CONSOLE ? ConsoleGreys : DmgShades;
-    Machine.MemoryImage[indexRegister] = start;
-    for (int field = 0; field < 4; ++field) {
-        uint16_t shade = shades[(value >> (2 * field)) & 3];
-        for (uint8_t half : {uint8_t(shade), uint8_t(shade >> 8)}) {
-            WritePaletteData(set, half);
-            Machine.MemoryImage[dataRegister] = half;
-        }
+    if (Machine.Model != MODEL_CONSOLE) {
+        FillMonoPalette(set, indexRegister, dataRegister, start, value, DmgShades);
+        return;
     }
+    // The console model's monochrome console shows its own greys, and has no
+    // colour registers for the conversion to leave its bytes in. A register
+    // write, not a pass, so the model is looked at here.
+    uint8_t keptIndex = Machine.MemoryImage[indexRegister];
+    uint8_t keptData = Machine.MemoryImage[dataRegister];
+    FillMonoPalette(set, indexRegister, dataRegister, start, value, ConsoleGreys);
+    Machine.MemoryImage[indexRegister] = keptIndex;
+    Machine.MemoryImage[dataRegister] = keptData;
 }
 
 void WalkPaletteState(StateStream& s) {

@@ -138,6 +138,10 @@ TEST(ConsoleStartup, TheMonochromeConsoleShowsItsGreys) {
         for (int colour = 0; colour < 4; ++colour)
             for (int channel = 0; channel < 3; ++channel)
                 EXPECT_EQ(rgb[c.Palette][colour][channel], c.Channel[colour]) << colour << " " << channel;
+        // The monochrome console has no colour registers for the fill to leave its bytes in.
+        if (c.Model != MODEL_CONSOLE) continue;
+        for (uint16_t address : {REG_BCPS, REG_BCPD, REG_OCPS, REG_OCPD})
+            EXPECT_EQ(Machine.MemoryImage[address], 0xFF) << std::hex << address;
     }
     // The Zolvo model's monochrome machine starts with the colour machine's
     // object palettes: object palette 0, colour 1 is 0xAF27 (red 7, green 25,

@@ -125,6 +125,9 @@ void SelectRamBank(uint32_t bank) { Machine.RamBank = int32_t(ConnectedBank(bank
 // clock registers); any other value disables it.
 void WriteRamEnable(uint8_t value) { Machine.CartRamEnabled = (value & 0x0F) == 0x0A ? 1 : 0; }
 
+// A cartridge without a controller has no enable: its RAM, if any, is always on.
+bool ExternalRamOn() { return Machine.CartRamEnabled || Machine.CartType == 1; }
+
 // MBC1. RomBankRegister keeps the 5-bit register in bits 0-4 and the 2-bit
 // one in bits 5-6. The 5-bit register's 0 counts as 1 before the 2-bit one
 // joins it, so 0x20, 0x40 and 0x60 show 0x21, 0x41 and 0x61. In mode 1 the
@@ -278,7 +281,7 @@ void MapExternalRamPages() {
     if (Machine.Model == MODEL_CONSOLE) {
         // Only enabled plain RAM is read straight; everything else (and every
         // write, which marks the RAM dirty) takes the full decode.
-        if (Machine.CartRamEnabled && Machine.CartType != 3 && Machine.Rtc.Selected == 0 && Machine.RamBankCount != 0)
+        if (ExternalRamOn() && Machine.CartType != 3 && Machine.Rtc.Selected == 0 && Machine.RamBankCount != 0)
             MapPages(Machine.ReadPages, 0xA0, 0xC0, static_cast<const uint8_t*>(CartRamByte(0xA000)));
         return;
     }
@@ -441,7 +444,7 @@ void WriteByteSlow(uint16_t address, uint8_t value) {
 namespace {
 
 uint8_t ReadExternalRamConsole(uint16_t address) {
-    if (!Machine.CartRamEnabled) return 0xFF;
+    if (!ExternalRamOn()) return 0xFF;
     if (Machine.CartType == 3) return uint8_t(0xF0 | Machine.CartRam[(address - 0xA000) & 0x1FF]);
     if (Machine.Rtc.Selected != 0) return ReadRtcRegister();
     if (Machine.RamBankCount == 0) return 0xFF;
@@ -449,7 +452,7 @@ uint8_t ReadExternalRamConsole(uint16_t address) {
 }
 
 void WriteExternalRamConsole(uint16_t address, uint8_t value) {
-    if (!Machine.CartRamEnabled) return;
+    if (!ExternalRamOn()) return;
     if (Machine.CartType == 3) {
         Machine.CartRam[(address - 0xA000) & 0x1FF] = value & 0x0F;
         Machine.CartRamDirty = 1;

@@ -271,7 +271,8 @@ struct ExternalRamCase {
 
 // External RAM. In the console model it is disabled after a reset; 0x0A in
 // the low nibble of a write to 0x0000-0x1FFF enables it, anything else
-// disables it; disabled or absent RAM reads 0xFF and takes no writes. MBC2
+// disables it; disabled or absent RAM reads 0xFF and takes no writes. A
+// cartridge without a controller has its RAM always on. MBC2
 // has 512 half-bytes of its own, repeated through 0xBFFF, whose upper half
 // reads 1s. The Zolvo model's RAM is always enabled, and its MBC2 keeps all
 // eight bits in the memory image.
@@ -285,6 +286,7 @@ TEST(BankControllers, ExternalRamEnableInBothModels) {
         {"console: disabled takes no write", MODEL_CONSOLE, 0x03, 0x03,
          {{0x0000, 0x0A}, {0xA000, 0x5A}, {0x0000, 0x00}, {0xA000, 0x11}, {0x0000, 0x0A}}, 0xA000, 0x5A},
         {"console: no RAM reads 0xFF", MODEL_CONSOLE, 0x01, 0x00, {{0x0000, 0x0A}, {0xA000, 0x5A}}, 0xA000, 0xFF},
+        {"console: ROM and RAM, no controller: always on", MODEL_CONSOLE, 0x08, 0x02, {{0xA000, 0x5A}}, 0xA000, 0x5A},
         {"console: MBC5 RAM bank 15", MODEL_CONSOLE, 0x1B, 0x04,
          {{0x0000, 0x0A}, {0x4000, 0x0F}, {0xA000, 0x77}, {0x4000, 0x00}, {0xA000, 0x11}, {0x4000, 0x1F}}, 0xA000, 0x77},
         {"console: MBC2 upper half reads 1s", MODEL_CONSOLE, 0x06, 0x00, {{0x0000, 0x0A}, {0xA000, 0x5A}}, 0xA000, 0xFA},

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/clocked_units.h"
+#include "core/console_loop.h"
 #include "core/machine_state.h"
 #include "core/state_stream.h"
 #include "cpu/opcode.h"
@@ -341,9 +342,15 @@ PassResult RunUntracedPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
 
 }  // namespace
 
-PassResult LoopPass() { return Pass<true>(); }
+// The console model has a loop of its own (core/console_loop.h); the model
+// is looked at once a call, never in a pass.
+PassResult LoopPass() {
+    if (Machine.Model == MODEL_CONSOLE) return ConsoleLoopPass();
+    return Pass<true>();
+}
 
 PassResult RunPassesToFrameEnd(uint64_t limit, uint64_t& passes) {
+    if (Machine.Model == MODEL_CONSOLE) return RunConsolePassesToFrameEnd(limit, passes);
     if (TraceHook) return RunTracedPassesToFrameEnd(limit, passes);
     return RunUntracedPassesToFrameEnd(limit, passes);
 }

@@ -52,6 +52,21 @@ inline void Act() {
 }
 }  // namespace VBlankCountdown
 
+// --- The console model (until the LCD has timing of its own there) ---------
+// The same sequencer, counting dots, with the background columns of mode 3
+// drawn whenever the units are brought up to date (which they are before any
+// write that could change them). With the LCD off it counts dots: 70224 make
+// a frame, which is not shown, and no interrupt is requested.
+namespace ConsoleLcd {
+void Add(uint32_t dots);
+int32_t DotsToEvent();
+void Act();
+}  // namespace ConsoleLcd
+
+// The LCD switched off in the console model: LY 0, mode 0, the off-count
+// restarted.
+void EnterLcdOffConsole();
+
 // A program's write of LCDC. Switching the LCD on restarts the sequencer so
 // that the same pass steps straight to mode 3 of line 0; any write that
 // leaves it off restarts the off-count.

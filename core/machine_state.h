@@ -26,6 +26,15 @@ constexpr uint8_t FLAG_H = 0x10;
 constexpr uint8_t FLAG_N = 0x04;
 constexpr uint8_t FLAG_C = 0x01;
 
+// Values of HaltState. The Zolvo model uses the first three; the console
+// model all of them.
+constexpr uint8_t HALT_RUNNING = 0;
+constexpr uint8_t HALT_WAITING = 1;       // Zolvo: HALT runs again; console: waits for IE & IF
+constexpr uint8_t HALT_BUG = 2;           // the next opcode fetch does not step PC
+constexpr uint8_t HALT_STOPPED = 3;       // console: STOP mode, until a selected key line falls
+constexpr uint8_t HALT_SPEED_PAUSE = 4;   // console: the pause after a speed switch
+constexpr uint8_t HALT_LOCKED = 5;        // console: an undefined opcode locked the processor
+
 // Idle value of the VBlank request countdown.
 constexpr int32_t VBLANK_DELAY_IDLE = 9879;
 
@@ -105,7 +114,7 @@ struct MachineState {
     uint8_t ImeEnabled = 0;
     int32_t EiDelay = 0;
     int32_t DiDelay = 0;
-    uint8_t HaltState = 0;
+    uint8_t HaltState = 0;  // HALT_RUNNING ... HALT_LOCKED
     uint8_t StopRequest = 0;
 
     // --- The keys the player holds: [0] Down [1] Up [2] Left [3] Right
@@ -136,6 +145,23 @@ struct MachineState {
     uint32_t LcdOffCounter = 0;
     int32_t TileColumn = 0;
     int32_t TileColumnCycles = 0;
+
+    // --- The console model's own device fields (walked only in that model,
+    // door/save_state.cpp WalkConsoleState) ---------------------------------
+    // The divider's and timer's 16-bit counter: DIV is its top byte
+    // (core/divider.h). Held still by STOP and the speed switch's pause.
+    uint16_t SystemCounter = 0;
+    uint8_t CounterHeld = 0;
+    uint8_t TimerOverflow = 0;   // core/timer.h: TIMER_OVERFLOW_*
+    uint16_t SpeedPauseLeft = 0; // machine cycles of the speed switch's pause to come
+    uint8_t JoypadLines = 0x0F;  // memory/joypad_register.h: P10-P13 as last seen
+    // OAM DMA (memory/oam_dma.h): the copy under way and a start to come.
+    uint8_t DmaCopying = 0;
+    uint8_t DmaIndex = 0;
+    uint16_t DmaSource = 0;
+    uint8_t DmaStartIn = 0;      // cycles until a written start begins copying (0: none)
+    uint16_t DmaNextSource = 0;
+    uint8_t DmaByte = 0;         // the byte the copy moved last, which a clashing read sees
 
     // --- Banks and banked memories -----------------------------------------
     int32_t RomBankOffset = 0;
@@ -182,7 +208,8 @@ struct MachineState {
     // === Rebuilt, never saved ===============================================
 
     // --- Instruction objects ---------------------------------------------
-    Opcode* OpcodeTable[512] = {};
+    Opcode* OpcodeTable[512] = {};         // the Zolvo model's
+    Opcode* ConsoleOpcodeTable[512] = {};  // the console model's
 
     // --- The frame loop's deferred counting (core/clocked_units.h) ---------
     // The cycles at which the next of the loop's counters acts, counted from
@@ -197,6 +224,14 @@ struct MachineState {
     // are drawn and those from here up to TileColumn are due; INT32_MAX
     // while every due column is drawn at once.
     int32_t DrawnColumns = INT32_MAX;
+
+    // --- The console model's clock (core/console_clock.h) -------------------
+    // Machine cycles run, the count at which the clocked units were last
+    // brought up to date, and the count at which the first of them acts next.
+    // The units are up to date at the end of every run of passes.
+    uint32_t ConsoleTicks = 0;
+    uint32_t ConsoleSyncedAt = 0;
+    uint32_t ConsoleEventAt = 0;
 
     // --- The bus's page tables (RemapMemory in memory/address_space.h) ------
     // For each 256-byte page of the address space, the host bytes that plain

@@ -10,6 +10,7 @@
 #include "core/serial_shifter.h"
 #include "core/timer.h"
 #include "memory/address_space.h"
+#include "memory/oam_dma.h"
 #include "memory/real_time_clock.h"
 #include "memory/vram_transfer.h"
 #include "sound/sound_unit.h"
@@ -84,6 +85,8 @@ void ResetInterruptControl() {
     Machine.EiDelay = 0;
     Machine.HaltState = 0;
     Machine.ImeEnabled = 0;
+    Machine.SpeedPauseLeft = 0;
+    Machine.JoypadLines = 0x0F;
 }
 
 void ResetBankControllers() {
@@ -102,6 +105,8 @@ void ResetBankControllers() {
 void ResetDevices() {
     ResetDivider();
     ResetTimer();
+    ResetConsoleTimer();
+    ResetOamDma();
     ResetSerialPort();
     ResetLcdSequencer();
     ResetVramTransfer();

@@ -52,21 +52,21 @@ inline void Accumulate(uint8_t operand) {
 }
 
 // 0x80-0xBF: operation K on operand code S (4 cycles, 8 for (HL)).
-template <int K, int S>
+template <typename Bus, int K, int S>
 class AluOperand final : public Opcode {
 public:
     uint8_t Execute() override {
-        Accumulate<K>(ReadOperand<S>());
+        Accumulate<K>(ReadOperand<Bus, S>());
         return S == OPERAND_HL_INDIRECT ? 8 : 4;
     }
 };
 
 // 0xC6-0xFE: operation K with a fetched byte.
-template <int K>
+template <typename Bus, int K>
 class AluImmediate final : public Opcode {
 public:
     uint8_t Execute() override {
-        Accumulate<K>(FetchByte());
+        Accumulate<K>(FetchByte<Bus>());
         return 8;
     }
 };
@@ -74,11 +74,11 @@ public:
 // INC r / DEC r / INC (HL) / DEC (HL). The carry is never touched; Z, N and H
 // depend on the result alone. The flags are stored before (HL) is written,
 // so that nothing has to be kept across the write.
-template <int Code, bool Decrement>
+template <typename Bus, int Code, bool Decrement>
 class IncDec8 final : public Opcode {
 public:
     uint8_t Execute() override {
-        ModifyOperand<Code>([](uint8_t v) {
+        ModifyOperand<Bus, Code>([](uint8_t v) {
             uint8_t r = Decrement ? uint8_t(v - 1) : uint8_t(v + 1);
             Machine.Flags = uint8_t((Machine.Flags & ~(FLAG_Z | FLAG_N | FLAG_H)) | (Decrement ? DEC_FLAGS[r] : INC_FLAGS[r]));
             return r;
@@ -129,6 +129,7 @@ public:
     }
 };
 
+template <typename Bus>
 class Daa final : public Opcode {
 public:
     uint8_t Execute() override;
@@ -149,117 +150,225 @@ public:
     uint8_t Execute() override;
 };
 
-using OpC6 = AluImmediate<ALU_ADD>;
-using OpCE = AluImmediate<ALU_ADC>;
-using OpD6 = AluImmediate<ALU_SUB>;
-using OpDE = AluImmediate<ALU_SBC>;
-using OpE6 = AluImmediate<ALU_AND>;
-using OpEE = AluImmediate<ALU_XOR>;
-using OpF6 = AluImmediate<ALU_OR>;
-using OpFE = AluImmediate<ALU_CP>;
+template <typename Bus>
+using OpC6 = AluImmediate<Bus, ALU_ADD>;
+template <typename Bus>
+using OpCE = AluImmediate<Bus, ALU_ADC>;
+template <typename Bus>
+using OpD6 = AluImmediate<Bus, ALU_SUB>;
+template <typename Bus>
+using OpDE = AluImmediate<Bus, ALU_SBC>;
+template <typename Bus>
+using OpE6 = AluImmediate<Bus, ALU_AND>;
+template <typename Bus>
+using OpEE = AluImmediate<Bus, ALU_XOR>;
+template <typename Bus>
+using OpF6 = AluImmediate<Bus, ALU_OR>;
+template <typename Bus>
+using OpFE = AluImmediate<Bus, ALU_CP>;
 
-using Op04 = IncDec8<0, false>;
-using Op0C = IncDec8<1, false>;
-using Op14 = IncDec8<2, false>;
-using Op1C = IncDec8<3, false>;
-using Op24 = IncDec8<4, false>;
-using Op2C = IncDec8<5, false>;
-using Op34 = IncDec8<6, false>;
-using Op3C = IncDec8<7, false>;
-using Op05 = IncDec8<0, true>;
-using Op0D = IncDec8<1, true>;
-using Op15 = IncDec8<2, true>;
-using Op1D = IncDec8<3, true>;
-using Op25 = IncDec8<4, true>;
-using Op2D = IncDec8<5, true>;
-using Op35 = IncDec8<6, true>;
-using Op3D = IncDec8<7, true>;
+template <typename Bus>
+using Op04 = IncDec8<Bus, 0, false>;
+template <typename Bus>
+using Op0C = IncDec8<Bus, 1, false>;
+template <typename Bus>
+using Op14 = IncDec8<Bus, 2, false>;
+template <typename Bus>
+using Op1C = IncDec8<Bus, 3, false>;
+template <typename Bus>
+using Op24 = IncDec8<Bus, 4, false>;
+template <typename Bus>
+using Op2C = IncDec8<Bus, 5, false>;
+template <typename Bus>
+using Op34 = IncDec8<Bus, 6, false>;
+template <typename Bus>
+using Op3C = IncDec8<Bus, 7, false>;
+template <typename Bus>
+using Op05 = IncDec8<Bus, 0, true>;
+template <typename Bus>
+using Op0D = IncDec8<Bus, 1, true>;
+template <typename Bus>
+using Op15 = IncDec8<Bus, 2, true>;
+template <typename Bus>
+using Op1D = IncDec8<Bus, 3, true>;
+template <typename Bus>
+using Op25 = IncDec8<Bus, 4, true>;
+template <typename Bus>
+using Op2D = IncDec8<Bus, 5, true>;
+template <typename Bus>
+using Op35 = IncDec8<Bus, 6, true>;
+template <typename Bus>
+using Op3D = IncDec8<Bus, 7, true>;
 
+template <typename Bus>
 using Op03 = IncDec16<PAIR_BC, false>;
+template <typename Bus>
 using Op13 = IncDec16<PAIR_DE, false>;
+template <typename Bus>
 using Op23 = IncDec16<PAIR_HL, false>;
+template <typename Bus>
 using Op33 = IncDec16<PAIR_SP, false>;
+template <typename Bus>
 using Op0B = IncDec16<PAIR_BC, true>;
+template <typename Bus>
 using Op1B = IncDec16<PAIR_DE, true>;
+template <typename Bus>
 using Op2B = IncDec16<PAIR_HL, true>;
+template <typename Bus>
 using Op3B = IncDec16<PAIR_SP, true>;
 
+template <typename Bus>
 using Op09 = AddHl<PAIR_BC>;
+template <typename Bus>
 using Op19 = AddHl<PAIR_DE>;
+template <typename Bus>
 using Op29 = AddHl<PAIR_HL>;
+template <typename Bus>
 using Op39 = AddHl<PAIR_SP>;
 
+template <typename Bus>
 using Op07 = AccumulatorRotate<SHIFT_RLC>;
+template <typename Bus>
 using Op0F = AccumulatorRotate<SHIFT_RRC>;
+template <typename Bus>
 using Op17 = AccumulatorRotate<SHIFT_RL>;
+template <typename Bus>
 using Op1F = AccumulatorRotate<SHIFT_RR>;
 
-using Op27 = Daa;
+template <typename Bus>
+using Op27 = Daa<Bus>;
+template <typename Bus>
 using Op2F = Cpl;
+template <typename Bus>
 using Op37 = Scf;
+template <typename Bus>
 using Op3F = Ccf;
 
-using Op80 = AluOperand<ALU_ADD, 0>;
-using Op81 = AluOperand<ALU_ADD, 1>;
-using Op82 = AluOperand<ALU_ADD, 2>;
-using Op83 = AluOperand<ALU_ADD, 3>;
-using Op84 = AluOperand<ALU_ADD, 4>;
-using Op85 = AluOperand<ALU_ADD, 5>;
-using Op86 = AluOperand<ALU_ADD, 6>;
-using Op87 = AluOperand<ALU_ADD, 7>;
-using Op88 = AluOperand<ALU_ADC, 0>;
-using Op89 = AluOperand<ALU_ADC, 1>;
-using Op8A = AluOperand<ALU_ADC, 2>;
-using Op8B = AluOperand<ALU_ADC, 3>;
-using Op8C = AluOperand<ALU_ADC, 4>;
-using Op8D = AluOperand<ALU_ADC, 5>;
-using Op8E = AluOperand<ALU_ADC, 6>;
-using Op8F = AluOperand<ALU_ADC, 7>;
-using Op90 = AluOperand<ALU_SUB, 0>;
-using Op91 = AluOperand<ALU_SUB, 1>;
-using Op92 = AluOperand<ALU_SUB, 2>;
-using Op93 = AluOperand<ALU_SUB, 3>;
-using Op94 = AluOperand<ALU_SUB, 4>;
-using Op95 = AluOperand<ALU_SUB, 5>;
-using Op96 = AluOperand<ALU_SUB, 6>;
-using Op97 = AluOperand<ALU_SUB, 7>;
-using Op98 = AluOperand<ALU_SBC, 0>;
-using Op99 = AluOperand<ALU_SBC, 1>;
-using Op9A = AluOperand<ALU_SBC, 2>;
-using Op9B = AluOperand<ALU_SBC, 3>;
-using Op9C = AluOperand<ALU_SBC, 4>;
-using Op9D = AluOperand<ALU_SBC, 5>;
-using Op9E = AluOperand<ALU_SBC, 6>;
-using Op9F = AluOperand<ALU_SBC, 7>;
-using OpA0 = AluOperand<ALU_AND, 0>;
-using OpA1 = AluOperand<ALU_AND, 1>;
-using OpA2 = AluOperand<ALU_AND, 2>;
-using OpA3 = AluOperand<ALU_AND, 3>;
-using OpA4 = AluOperand<ALU_AND, 4>;
-using OpA5 = AluOperand<ALU_AND, 5>;
-using OpA6 = AluOperand<ALU_AND, 6>;
-using OpA7 = AluOperand<ALU_AND, 7>;
-using OpA8 = AluOperand<ALU_XOR, 0>;
-using OpA9 = AluOperand<ALU_XOR, 1>;
-using OpAA = AluOperand<ALU_XOR, 2>;
-using OpAB = AluOperand<ALU_XOR, 3>;
-using OpAC = AluOperand<ALU_XOR, 4>;
-using OpAD = AluOperand<ALU_XOR, 5>;
-using OpAE = AluOperand<ALU_XOR, 6>;
-using OpAF = AluOperand<ALU_XOR, 7>;
-using OpB0 = AluOperand<ALU_OR, 0>;
-using OpB1 = AluOperand<ALU_OR, 1>;
-using OpB2 = AluOperand<ALU_OR, 2>;
-using OpB3 = AluOperand<ALU_OR, 3>;
-using OpB4 = AluOperand<ALU_OR, 4>;
-using OpB5 = AluOperand<ALU_OR, 5>;
-using OpB6 = AluOperand<ALU_OR, 6>;
-using OpB7 = AluOperand<ALU_OR, 7>;
-using OpB8 = AluOperand<ALU_CP, 0>;
-using OpB9 = AluOperand<ALU_CP, 1>;
-using OpBA = AluOperand<ALU_CP, 2>;
-using OpBB = AluOperand<ALU_CP, 3>;
-using OpBC = AluOperand<ALU_CP, 4>;
-using OpBD = AluOperand<ALU_CP, 5>;
-using OpBE = AluOperand<ALU_CP, 6>;
-using OpBF = AluOperand<ALU_CP, 7>;
+template <typename Bus>
+using Op80 = AluOperand<Bus, ALU_ADD, 0>;
+template <typename Bus>
+using Op81 = AluOperand<Bus, ALU_ADD, 1>;
+template <typename Bus>
+using Op82 = AluOperand<Bus, ALU_ADD, 2>;
+template <typename Bus>
+using Op83 = AluOperand<Bus, ALU_ADD, 3>;
+template <typename Bus>
+using Op84 = AluOperand<Bus, ALU_ADD, 4>;
+template <typename Bus>
+using Op85 = AluOperand<Bus, ALU_ADD, 5>;
+template <typename Bus>
+using Op86 = AluOperand<Bus, ALU_ADD, 6>;
+template <typename Bus>
+using Op87 = AluOperand<Bus, ALU_ADD, 7>;
+template <typename Bus>
+using Op88 = AluOperand<Bus, ALU_ADC, 0>;
+template <typename Bus>
+using Op89 = AluOperand<Bus, ALU_ADC, 1>;
+template <typename Bus>
+using Op8A = AluOperand<Bus, ALU_ADC, 2>;
+template <typename Bus>
+using Op8B = AluOperand<Bus, ALU_ADC, 3>;
+template <typename Bus>
+using Op8C = AluOperand<Bus, ALU_ADC, 4>;
+template <typename Bus>
+using Op8D = AluOperand<Bus, ALU_ADC, 5>;
+template <typename Bus>
+using Op8E = AluOperand<Bus, ALU_ADC, 6>;
+template <typename Bus>
+using Op8F = AluOperand<Bus, ALU_ADC, 7>;
+template <typename Bus>
+using Op90 = AluOperand<Bus, ALU_SUB, 0>;
+template <typename Bus>
+using Op91 = AluOperand<Bus, ALU_SUB, 1>;
+template <typename Bus>
+using Op92 = AluOperand<Bus, ALU_SUB, 2>;
+template <typename Bus>
+using Op93 = AluOperand<Bus, ALU_SUB, 3>;
+template <typename Bus>
+using Op94 = AluOperand<Bus, ALU_SUB, 4>;
+template <typename Bus>
+using Op95 = AluOperand<Bus, ALU_SUB, 5>;
+template <typename Bus>
+using Op96 = AluOperand<Bus, ALU_SUB, 6>;
+template <typename Bus>
+using Op97 = AluOperand<Bus, ALU_SUB, 7>;
+template <typename Bus>
+using Op98 = AluOperand<Bus, ALU_SBC, 0>;
+template <typename Bus>
+using Op99 = AluOperand<Bus, ALU_SBC, 1>;
+template <typename Bus>
+using Op9A = AluOperand<Bus, ALU_SBC, 2>;
+template <typename Bus>
+using Op9B = AluOperand<Bus, ALU_SBC, 3>;
+template <typename Bus>
+using Op9C = AluOperand<Bus, ALU_SBC, 4>;
+template <typename Bus>
+using Op9D = AluOperand<Bus, ALU_SBC, 5>;
+template <typename Bus>
+using Op9E = AluOperand<Bus, ALU_SBC, 6>;
+template <typename Bus>
+using Op9F = AluOperand<Bus, ALU_SBC, 7>;
+template <typename Bus>
+using OpA0 = AluOperand<Bus, ALU_AND, 0>;
+template <typename Bus>
+using OpA1 = AluOperand<Bus, ALU_AND, 1>;
+template <typename Bus>
+using OpA2 = AluOperand<Bus, ALU_AND, 2>;
+template <typename Bus>
+using OpA3 = AluOperand<Bus, ALU_AND, 3>;
+template <typename Bus>
+using OpA4 = AluOperand<Bus, ALU_AND, 4>;
+template <typename Bus>
+using OpA5 = AluOperand<Bus, ALU_AND, 5>;
+template <typename Bus>
+using OpA6 = AluOperand<Bus, ALU_AND, 6>;
+template <typename Bus>
+using OpA7 = AluOperand<Bus, ALU_AND, 7>;
+template <typename Bus>
+using OpA8 = AluOperand<Bus, ALU_XOR, 0>;
+template <typename Bus>
+using OpA9 = AluOperand<Bus, ALU_XOR, 1>;
+template <typename Bus>
+using OpAA = AluOperand<Bus, ALU_XOR, 2>;
+template <typename Bus>
+using OpAB = AluOperand<Bus, ALU_XOR, 3>;
+template <typename Bus>
+using OpAC = AluOperand<Bus, ALU_XOR, 4>;
+template <typename Bus>
+using OpAD = AluOperand<Bus, ALU_XOR, 5>;
+template <typename Bus>
+using OpAE = AluOperand<Bus, ALU_XOR, 6>;
+template <typename Bus>
+using OpAF = AluOperand<Bus, ALU_XOR, 7>;
+template <typename Bus>
+using OpB0 = AluOperand<Bus, ALU_OR, 0>;
+template <typename Bus>
+using OpB1 = AluOperand<Bus, ALU_OR, 1>;
+template <typename Bus>
+using OpB2 = AluOperand<Bus, ALU_OR, 2>;
+template <typename Bus>
+using OpB3 = AluOperand<Bus, ALU_OR, 3>;
+template <typename Bus>
+using OpB4 = AluOperand<Bus, ALU_OR, 4>;
+template <typename Bus>
+using OpB5 = AluOperand<Bus, ALU_OR, 5>;
+template <typename Bus>
+using OpB6 = AluOperand<Bus, ALU_OR, 6>;
+template <typename Bus>
+using OpB7 = AluOperand<Bus, ALU_OR, 7>;
+template <typename Bus>
+using OpB8 = AluOperand<Bus, ALU_CP, 0>;
+template <typename Bus>
+using OpB9 = AluOperand<Bus, ALU_CP, 1>;
+template <typename Bus>
+using OpBA = AluOperand<Bus, ALU_CP, 2>;
+template <typename Bus>
+using OpBB = AluOperand<Bus, ALU_CP, 3>;
+template <typename Bus>
+using OpBC = AluOperand<Bus, ALU_CP, 4>;
+template <typename Bus>
+using OpBD = AluOperand<Bus, ALU_CP, 5>;
+template <typename Bus>
+using OpBE = AluOperand<Bus, ALU_CP, 6>;
+template <typename Bus>
+using OpBF = AluOperand<Bus, ALU_CP, 7>;

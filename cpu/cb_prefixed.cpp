@@ -9,18 +9,25 @@ namespace {
 
 using Factory = Opcode* (*)();
 
-template <int N>
+template <typename Bus, int N>
 Opcode* NewCb() {
-    return new (std::nothrow) CbOpcode<N>;
+    return new (std::nothrow) CbOpcode<Bus, N>;
 }
 
-template <int... N>
+template <typename Bus, int... N>
 constexpr std::array<Factory, 256> MakeCbFactories(std::integer_sequence<int, N...>) {
-    return {&NewCb<N>...};
+    return {&NewCb<Bus, N>...};
 }
 
-constexpr std::array<Factory, 256> CbFactories = MakeCbFactories(std::make_integer_sequence<int, 256>{});
+template <typename Bus>
+constexpr std::array<Factory, 256> CbFactories = MakeCbFactories<Bus>(std::make_integer_sequence<int, 256>{});
 
 }  // namespace
 
-Opcode* NewCbOpcode(int n) { return CbFactories[n](); }
+template <typename Bus>
+Opcode* NewCbOpcode(int n) {
+    return CbFactories<Bus>[n]();
+}
+
+template Opcode* NewCbOpcode<ZolvoBus>(int n);
+template Opcode* NewCbOpcode<ConsoleBus>(int n);

@@ -20,36 +20,45 @@ Opcode* New() {
     return new (std::nothrow) T;
 }
 
-// One creator per plain opcode, in opcode order.
+// One creator per plain opcode, in opcode order, on the model's bus.
+template <typename Bus>
 constexpr std::array<Factory, 256> PlainFactories = {
-    &New<Op00>, &New<Op01>, &New<Op02>, &New<Op03>, &New<Op04>, &New<Op05>, &New<Op06>, &New<Op07>, &New<Op08>, &New<Op09>, &New<Op0A>, &New<Op0B>, &New<Op0C>, &New<Op0D>, &New<Op0E>, &New<Op0F>,
-    &New<Op10>, &New<Op11>, &New<Op12>, &New<Op13>, &New<Op14>, &New<Op15>, &New<Op16>, &New<Op17>, &New<Op18>, &New<Op19>, &New<Op1A>, &New<Op1B>, &New<Op1C>, &New<Op1D>, &New<Op1E>, &New<Op1F>,
-    &New<Op20>, &New<Op21>, &New<Op22>, &New<Op23>, &New<Op24>, &New<Op25>, &New<Op26>, &New<Op27>, &New<Op28>, &New<Op29>, &New<Op2A>, &New<Op2B>, &New<Op2C>, &New<Op2D>, &New<Op2E>, &New<Op2F>,
-    &New<Op30>, &New<Op31>, &New<Op32>, &New<Op33>, &New<Op34>, &New<Op35>, &New<Op36>, &New<Op37>, &New<Op38>, &New<Op39>, &New<Op3A>, &New<Op3B>, &New<Op3C>, &New<Op3D>, &New<Op3E>, &New<Op3F>,
-    &New<Op40>, &New<Op41>, &New<Op42>, &New<Op43>, &New<Op44>, &New<Op45>, &New<Op46>, &New<Op47>, &New<Op48>, &New<Op49>, &New<Op4A>, &New<Op4B>, &New<Op4C>, &New<Op4D>, &New<Op4E>, &New<Op4F>,
-    &New<Op50>, &New<Op51>, &New<Op52>, &New<Op53>, &New<Op54>, &New<Op55>, &New<Op56>, &New<Op57>, &New<Op58>, &New<Op59>, &New<Op5A>, &New<Op5B>, &New<Op5C>, &New<Op5D>, &New<Op5E>, &New<Op5F>,
-    &New<Op60>, &New<Op61>, &New<Op62>, &New<Op63>, &New<Op64>, &New<Op65>, &New<Op66>, &New<Op67>, &New<Op68>, &New<Op69>, &New<Op6A>, &New<Op6B>, &New<Op6C>, &New<Op6D>, &New<Op6E>, &New<Op6F>,
-    &New<Op70>, &New<Op71>, &New<Op72>, &New<Op73>, &New<Op74>, &New<Op75>, &New<Op76>, &New<Op77>, &New<Op78>, &New<Op79>, &New<Op7A>, &New<Op7B>, &New<Op7C>, &New<Op7D>, &New<Op7E>, &New<Op7F>,
-    &New<Op80>, &New<Op81>, &New<Op82>, &New<Op83>, &New<Op84>, &New<Op85>, &New<Op86>, &New<Op87>, &New<Op88>, &New<Op89>, &New<Op8A>, &New<Op8B>, &New<Op8C>, &New<Op8D>, &New<Op8E>, &New<Op8F>,
-    &New<Op90>, &New<Op91>, &New<Op92>, &New<Op93>, &New<Op94>, &New<Op95>, &New<Op96>, &New<Op97>, &New<Op98>, &New<Op99>, &New<Op9A>, &New<Op9B>, &New<Op9C>, &New<Op9D>, &New<Op9E>, &New<Op9F>,
-    &New<OpA0>, &New<OpA1>, &New<OpA2>, &New<OpA3>, &New<OpA4>, &New<OpA5>, &New<OpA6>, &New<OpA7>, &New<OpA8>, &New<OpA9>, &New<OpAA>, &New<OpAB>, &New<OpAC>, &New<OpAD>, &New<OpAE>, &New<OpAF>,
-    &New<OpB0>, &New<OpB1>, &New<OpB2>, &New<OpB3>, &New<OpB4>, &New<OpB5>, &New<OpB6>, &New<OpB7>, &New<OpB8>, &New<OpB9>, &New<OpBA>, &New<OpBB>, &New<OpBC>, &New<OpBD>, &New<OpBE>, &New<OpBF>,
-    &New<OpC0>, &New<OpC1>, &New<OpC2>, &New<OpC3>, &New<OpC4>, &New<OpC5>, &New<OpC6>, &New<OpC7>, &New<OpC8>, &New<OpC9>, &New<OpCA>, &New<OpCB>, &New<OpCC>, &New<OpCD>, &New<OpCE>, &New<OpCF>,
-    &New<OpD0>, &New<OpD1>, &New<OpD2>, &New<OpD3>, &New<OpD4>, &New<OpD5>, &New<OpD6>, &New<OpD7>, &New<OpD8>, &New<OpD9>, &New<OpDA>, &New<OpDB>, &New<OpDC>, &New<OpDD>, &New<OpDE>, &New<OpDF>,
-    &New<OpE0>, &New<OpE1>, &New<OpE2>, &New<OpE3>, &New<OpE4>, &New<OpE5>, &New<OpE6>, &New<OpE7>, &New<OpE8>, &New<OpE9>, &New<OpEA>, &New<OpEB>, &New<OpEC>, &New<OpED>, &New<OpEE>, &New<OpEF>,
-    &New<OpF0>, &New<OpF1>, &New<OpF2>, &New<OpF3>, &New<OpF4>, &New<OpF5>, &New<OpF6>, &New<OpF7>, &New<OpF8>, &New<OpF9>, &New<OpFA>, &New<OpFB>, &New<OpFC>, &New<OpFD>, &New<OpFE>, &New<OpFF>,
+    &New<Op00<Bus>>, &New<Op01<Bus>>, &New<Op02<Bus>>, &New<Op03<Bus>>, &New<Op04<Bus>>, &New<Op05<Bus>>, &New<Op06<Bus>>, &New<Op07<Bus>>, &New<Op08<Bus>>, &New<Op09<Bus>>, &New<Op0A<Bus>>, &New<Op0B<Bus>>, &New<Op0C<Bus>>, &New<Op0D<Bus>>, &New<Op0E<Bus>>, &New<Op0F<Bus>>,
+    &New<Op10<Bus>>, &New<Op11<Bus>>, &New<Op12<Bus>>, &New<Op13<Bus>>, &New<Op14<Bus>>, &New<Op15<Bus>>, &New<Op16<Bus>>, &New<Op17<Bus>>, &New<Op18<Bus>>, &New<Op19<Bus>>, &New<Op1A<Bus>>, &New<Op1B<Bus>>, &New<Op1C<Bus>>, &New<Op1D<Bus>>, &New<Op1E<Bus>>, &New<Op1F<Bus>>,
+    &New<Op20<Bus>>, &New<Op21<Bus>>, &New<Op22<Bus>>, &New<Op23<Bus>>, &New<Op24<Bus>>, &New<Op25<Bus>>, &New<Op26<Bus>>, &New<Op27<Bus>>, &New<Op28<Bus>>, &New<Op29<Bus>>, &New<Op2A<Bus>>, &New<Op2B<Bus>>, &New<Op2C<Bus>>, &New<Op2D<Bus>>, &New<Op2E<Bus>>, &New<Op2F<Bus>>,
+    &New<Op30<Bus>>, &New<Op31<Bus>>, &New<Op32<Bus>>, &New<Op33<Bus>>, &New<Op34<Bus>>, &New<Op35<Bus>>, &New<Op36<Bus>>, &New<Op37<Bus>>, &New<Op38<Bus>>, &New<Op39<Bus>>, &New<Op3A<Bus>>, &New<Op3B<Bus>>, &New<Op3C<Bus>>, &New<Op3D<Bus>>, &New<Op3E<Bus>>, &New<Op3F<Bus>>,
+    &New<Op40<Bus>>, &New<Op41<Bus>>, &New<Op42<Bus>>, &New<Op43<Bus>>, &New<Op44<Bus>>, &New<Op45<Bus>>, &New<Op46<Bus>>, &New<Op47<Bus>>, &New<Op48<Bus>>, &New<Op49<Bus>>, &New<Op4A<Bus>>, &New<Op4B<Bus>>, &New<Op4C<Bus>>, &New<Op4D<Bus>>, &New<Op4E<Bus>>, &New<Op4F<Bus>>,
+    &New<Op50<Bus>>, &New<Op51<Bus>>, &New<Op52<Bus>>, &New<Op53<Bus>>, &New<Op54<Bus>>, &New<Op55<Bus>>, &New<Op56<Bus>>, &New<Op57<Bus>>, &New<Op58<Bus>>, &New<Op59<Bus>>, &New<Op5A<Bus>>, &New<Op5B<Bus>>, &New<Op5C<Bus>>, &New<Op5D<Bus>>, &New<Op5E<Bus>>, &New<Op5F<Bus>>,
+    &New<Op60<Bus>>, &New<Op61<Bus>>, &New<Op62<Bus>>, &New<Op63<Bus>>, &New<Op64<Bus>>, &New<Op65<Bus>>, &New<Op66<Bus>>, &New<Op67<Bus>>, &New<Op68<Bus>>, &New<Op69<Bus>>, &New<Op6A<Bus>>, &New<Op6B<Bus>>, &New<Op6C<Bus>>, &New<Op6D<Bus>>, &New<Op6E<Bus>>, &New<Op6F<Bus>>,
+    &New<Op70<Bus>>, &New<Op71<Bus>>, &New<Op72<Bus>>, &New<Op73<Bus>>, &New<Op74<Bus>>, &New<Op75<Bus>>, &New<Op76<Bus>>, &New<Op77<Bus>>, &New<Op78<Bus>>, &New<Op79<Bus>>, &New<Op7A<Bus>>, &New<Op7B<Bus>>, &New<Op7C<Bus>>, &New<Op7D<Bus>>, &New<Op7E<Bus>>, &New<Op7F<Bus>>,
+    &New<Op80<Bus>>, &New<Op81<Bus>>, &New<Op82<Bus>>, &New<Op83<Bus>>, &New<Op84<Bus>>, &New<Op85<Bus>>, &New<Op86<Bus>>, &New<Op87<Bus>>, &New<Op88<Bus>>, &New<Op89<Bus>>, &New<Op8A<Bus>>, &New<Op8B<Bus>>, &New<Op8C<Bus>>, &New<Op8D<Bus>>, &New<Op8E<Bus>>, &New<Op8F<Bus>>,
+    &New<Op90<Bus>>, &New<Op91<Bus>>, &New<Op92<Bus>>, &New<Op93<Bus>>, &New<Op94<Bus>>, &New<Op95<Bus>>, &New<Op96<Bus>>, &New<Op97<Bus>>, &New<Op98<Bus>>, &New<Op99<Bus>>, &New<Op9A<Bus>>, &New<Op9B<Bus>>, &New<Op9C<Bus>>, &New<Op9D<Bus>>, &New<Op9E<Bus>>, &New<Op9F<Bus>>,
+    &New<OpA0<Bus>>, &New<OpA1<Bus>>, &New<OpA2<Bus>>, &New<OpA3<Bus>>, &New<OpA4<Bus>>, &New<OpA5<Bus>>, &New<OpA6<Bus>>, &New<OpA7<Bus>>, &New<OpA8<Bus>>, &New<OpA9<Bus>>, &New<OpAA<Bus>>, &New<OpAB<Bus>>, &New<OpAC<Bus>>, &New<OpAD<Bus>>, &New<OpAE<Bus>>, &New<OpAF<Bus>>,
+    &New<OpB0<Bus>>, &New<OpB1<Bus>>, &New<OpB2<Bus>>, &New<OpB3<Bus>>, &New<OpB4<Bus>>, &New<OpB5<Bus>>, &New<OpB6<Bus>>, &New<OpB7<Bus>>, &New<OpB8<Bus>>, &New<OpB9<Bus>>, &New<OpBA<Bus>>, &New<OpBB<Bus>>, &New<OpBC<Bus>>, &New<OpBD<Bus>>, &New<OpBE<Bus>>, &New<OpBF<Bus>>,
+    &New<OpC0<Bus>>, &New<OpC1<Bus>>, &New<OpC2<Bus>>, &New<OpC3<Bus>>, &New<OpC4<Bus>>, &New<OpC5<Bus>>, &New<OpC6<Bus>>, &New<OpC7<Bus>>, &New<OpC8<Bus>>, &New<OpC9<Bus>>, &New<OpCA<Bus>>, &New<OpCB<Bus>>, &New<OpCC<Bus>>, &New<OpCD<Bus>>, &New<OpCE<Bus>>, &New<OpCF<Bus>>,
+    &New<OpD0<Bus>>, &New<OpD1<Bus>>, &New<OpD2<Bus>>, &New<OpD3<Bus>>, &New<OpD4<Bus>>, &New<OpD5<Bus>>, &New<OpD6<Bus>>, &New<OpD7<Bus>>, &New<OpD8<Bus>>, &New<OpD9<Bus>>, &New<OpDA<Bus>>, &New<OpDB<Bus>>, &New<OpDC<Bus>>, &New<OpDD<Bus>>, &New<OpDE<Bus>>, &New<OpDF<Bus>>,
+    &New<OpE0<Bus>>, &New<OpE1<Bus>>, &New<OpE2<Bus>>, &New<OpE3<Bus>>, &New<OpE4<Bus>>, &New<OpE5<Bus>>, &New<OpE6<Bus>>, &New<OpE7<Bus>>, &New<OpE8<Bus>>, &New<OpE9<Bus>>, &New<OpEA<Bus>>, &New<OpEB<Bus>>, &New<OpEC<Bus>>, &New<OpED<Bus>>, &New<OpEE<Bus>>, &New<OpEF<Bus>>,
+    &New<OpF0<Bus>>, &New<OpF1<Bus>>, &New<OpF2<Bus>>, &New<OpF3<Bus>>, &New<OpF4<Bus>>, &New<OpF5<Bus>>, &New<OpF6<Bus>>, &New<OpF7<Bus>>, &New<OpF8<Bus>>, &New<OpF9<Bus>>, &New<OpFA<Bus>>, &New<OpFB<Bus>>, &New<OpFC<Bus>>, &New<OpFD<Bus>>, &New<OpFE<Bus>>, &New<OpFF<Bus>>,
 };
+
+template <typename Bus>
+void BuildTable(Opcode* (&table)[512]) {
+    for (int index = 0; index < 512; ++index)
+        table[index] = index < 256 ? PlainFactories<Bus>[index]() : NewCbOpcode<Bus>(index - 256);
+}
 
 }  // namespace
 
 void BuildOpcodeTable() {
-    for (int index = 0; index < 512; ++index)
-        Machine.OpcodeTable[index] = index < 256 ? PlainFactories[index]() : NewCbOpcode(index - 256);
+    BuildTable<ZolvoBus>(Machine.OpcodeTable);
+    BuildTable<ConsoleBus>(Machine.ConsoleOpcodeTable);
 }
 
 // The entries keep their (now dangling) pointers: nothing dispatches after this.
 void FreeOpcodeTable() {
     for (Opcode* entry : Machine.OpcodeTable)
+        if (entry) delete entry;
+    for (Opcode* entry : Machine.ConsoleOpcodeTable)
         if (entry) delete entry;
 }
 

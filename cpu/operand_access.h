@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/machine_state.h"
+#include "cpu/model_bus.h"
 #include "memory/address_space.h"
 
 // 8-bit operand codes of the encodings: 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 6 (HL), 7 A.
@@ -75,46 +76,51 @@ inline void SetPair(uint16_t value) {
     }
 }
 
+// Every access below goes through the bus of the machine model (cpu/
+// model_bus.h), whose accesses in the console model each take a machine cycle.
+
 // Reads the byte at PC and steps PC past it (PC is 16 bits, so it wraps).
 // Nothing on the bus looks at the processor's registers, so PC is stored
 // after the read, where the compiler can merge it with a later change of PC.
+template <typename Bus>
 inline uint8_t FetchByte() {
     uint16_t pc = Machine.Registers.PC;
-    uint8_t value = ReadByte(pc);
+    uint8_t value = Bus::Read(pc);
     Machine.Registers.PC = uint16_t(pc + 1);
     return value;
 }
 
 // A 16-bit operand: low byte first.
+template <typename Bus>
 inline uint16_t FetchWord() {
     uint16_t pc = Machine.Registers.PC;
-    uint8_t low = ReadByte(pc);
-    uint8_t high = ReadByte(uint16_t(pc + 1));
+    uint8_t low = Bus::Read(pc);
+    uint8_t high = Bus::Read(uint16_t(pc + 1));
     Machine.Registers.PC = uint16_t(pc + 2);
     return uint16_t(high << 8 | low);
 }
 
 // Reads an 8-bit operand; (HL) goes through the bus.
-template <int Code>
+template <typename Bus, int Code>
 inline uint8_t ReadOperand() {
-    if constexpr (Code == OPERAND_HL_INDIRECT) return ReadByte(HL());
+    if constexpr (Code == OPERAND_HL_INDIRECT) return Bus::Read(HL());
     else return Reg<Code>();
 }
 
-template <int Code>
+template <typename Bus, int Code>
 inline void WriteOperand(uint8_t value) {
-    if constexpr (Code == OPERAND_HL_INDIRECT) WriteByte(HL(), value);
+    if constexpr (Code == OPERAND_HL_INDIRECT) Bus::Write(HL(), value);
     else Reg<Code>() = value;
 }
 
 // Read-modify-write of an 8-bit operand: (HL) is read once and written once at
 // the address formed before the read, even when the value does not change, so
 // the write side effects of that location always happen.
-template <int Code, typename Change>
+template <typename Bus, int Code, typename Change>
 inline void ModifyOperand(Change change) {
     if constexpr (Code == OPERAND_HL_INDIRECT) {
         uint16_t address = HL();
-        WriteByte(address, change(ReadByte(address)));
+        Bus::Write(address, change(Bus::Read(address)));
     } else {
         uint8_t& reg = Reg<Code>();
         reg = change(reg);
@@ -131,14 +137,31 @@ inline bool ConditionHolds() {
     else return true;
 }
 
-// Stack: pushes go through PushWord (memory/address_space.h); a pop reads the
-// low byte first and then increases SP, which is stored once.
+// Stack: a pop reads the low byte first and then increases SP, which is
+// stored once.
+template <typename Bus>
 inline uint16_t PopWord() {
     uint16_t sp = Machine.Registers.SP;
-    uint8_t low = ReadByte(sp);
-    uint8_t high = ReadByte(uint16_t(sp + 1));
+    uint8_t low = Bus::Read(sp);
+    uint8_t high = Bus::Read(uint16_t(sp + 1));
     Machine.Registers.SP = uint16_t(sp + 2);
     return uint16_t(high << 8 | low);
+}
+
+// A push: the Zolvo model's PushWord (memory/address_space.h); in the console
+// model an internal cycle comes first, as SP steps down, then the high byte is
+// written at SP - 1 and the low byte at SP - 2, a cycle each.
+template <typename Bus>
+inline void PushWord(uint16_t value) {
+    if constexpr (Bus::MODEL == MODEL_ZOLVO) {
+        ::PushWord(value);
+    } else {
+        Bus::Idle();
+        uint16_t sp = Machine.Registers.SP;
+        Bus::Write(uint16_t(sp - 1), uint8_t(value >> 8));
+        Bus::Write(uint16_t(sp - 2), uint8_t(value));
+        Machine.Registers.SP = uint16_t(sp - 2);
+    }
 }
 
 // The carry flag as 0 or 1 (FLAG_C is bit 0 of the flag byte).

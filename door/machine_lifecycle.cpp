@@ -20,7 +20,7 @@ void StartMachine() {
     Machine.Paused.store(1);
 }
 
-void SetMachineModel(uint8_t model) { Machine.Model = model < MODEL_COUNT ? model : MODEL_ZOLVO; }
+void SetMachineModel(uint8_t model) { Machine.Model = model < MODEL_COUNT ? model : uint8_t(MODEL_ZOLVO); }
 
 uint8_t CurrentMachineModel() { return Machine.Model; }
 
@@ -42,4 +42,5 @@ void EndMachine() {
     UnloadCartridge();
     FreeOpcodeTable();
     std::memset(Machine.OpcodeTable, 0, sizeof Machine.OpcodeTable);
+    std::memset(Machine.ConsoleOpcodeTable, 0, sizeof Machine.ConsoleOpcodeTable);
 }

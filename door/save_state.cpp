@@ -10,6 +10,7 @@
 
 #include "core/divider.h"
 #include "core/little_endian.h"
+#include "core/console_loop.h"
 #include "core/emulation_loop.h"
 #include "core/lcd_sequencer.h"
 #include "core/machine_state.h"
@@ -24,6 +25,7 @@
 #include "files/file_replace.h"
 #include "memory/address_space.h"
 #include "memory/joypad_register.h"
+#include "memory/oam_dma.h"
 #include "memory/real_time_clock.h"
 #include "memory/vram_transfer.h"
 #include "output/sound_output.h"
@@ -55,7 +57,12 @@ constexpr StateWalker STATE_WALKERS[] = {
     WalkRendererState,         // video/: the line in progress and the frame
     WalkRtcState,              // memory/real_time_clock.h: the cartridge clock, if the cartridge has one
     WalkSoundState,            // sound/: the sound unit
-    WalkConsoleBankState,      // memory/: the console model's bank controller fields (nothing in the Zolvo model)
+    // The console model's own fields; they walk nothing in the Zolvo model.
+    WalkConsoleLoopState,      // core/console_loop.h: the speed switch's pause, the held counter
+    WalkConsoleTimerState,     // core/timer.h: the counter and the overflow
+    WalkOamDmaState,           // memory/oam_dma.h: the copy under way
+    WalkJoypadLinesState,      // memory/joypad_register.h: the key lines as last seen
+    WalkConsoleBankState,      // memory/: the bank controllers' ROM bank at 0x0000 and RAM enable
 };
 
 void WalkMachine(StateStream& s) {
@@ -145,7 +152,7 @@ const char* InvalidField() {
     if (!Within(Machine.ColorMode, 0, 1)) return "the machine kind";
     if (!OneOf(Machine.SpeedFactor, {1, 2})) return "the speed";
     if (!Within(Machine.CurrentOpcode, 0, 511)) return "the current opcode";
-    if (!Within(Machine.HaltState, 0, 2)) return "the halt state";
+    if (!Within(Machine.HaltState, 0, Machine.Model == MODEL_CONSOLE ? HALT_LOCKED : HALT_BUG)) return "the halt state";
     if (!Within(Machine.ImeEnabled, 0, 1) || !Within(Machine.StopRequest, 0, 1)) return "the interrupt control";
     if (!Within(Machine.EiDelay, 0, 2) || !Within(Machine.DiDelay, 0, 2)) return "the interrupt delays";
     if (!Within(Machine.SerialBits, 0, 8)) return "the serial shifter";
@@ -161,6 +168,9 @@ const char* InvalidField() {
     if (!Within(Machine.HdmaActive, 0, 1) || !Within(Machine.HdmaBlocksLeft, 0, 128) ||
         !Within(Machine.HdmaSource, 0, 0xFFFF) || !Within(Machine.HdmaDest, 0, 0xFFFF))
         return "the VRAM transfer";
+    if (Machine.TimerOverflow > TIMER_OVERFLOW_B || Machine.DmaIndex > OAM_TRANSFER_BYTES || Machine.DmaStartIn > 2 ||
+        Machine.SpeedPauseLeft > 2050 || Machine.CounterHeld > 1 || Machine.DmaCopying > 1)
+        return "the console model's devices";
     return nullptr;
 }
 

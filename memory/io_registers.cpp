@@ -13,7 +13,7 @@
 #include "video/palettes.h"
 
 void RequestInterrupt(uint8_t mask) {
-    if (Machine.MemoryImage[REG_IE] & mask) Machine.MemoryImage[REG_IF] |= mask;
+    if ((Machine.MemoryImage[REG_IE] & mask) || Machine.Model == MODEL_CONSOLE) Machine.MemoryImage[REG_IF] |= mask;
 }
 
 void WriteIoRegister(uint16_t address, uint8_t& value) {
@@ -42,6 +42,35 @@ void WriteIoRegister(uint16_t address, uint8_t& value) {
 uint8_t ReadPaletteDataRegister(uint16_t address) {
     if (address == REG_BCPD) return Machine.BgPaletteRam[Machine.MemoryImage[REG_BCPS] & 0x3F];
     return Machine.ObjPaletteRam[Machine.MemoryImage[REG_OCPS] & 0x3F];
+}
+
+bool WriteIoRegisterConsole(uint16_t address, uint8_t value) {
+    uint8_t* io = Machine.MemoryImage;
+    switch (address) {
+    case REG_P1: WriteJoypadRegisterConsole(value); return true;
+    case REG_SC: WriteSerialControlConsole(value); return true;
+    case REG_DIV: WriteDividerConsole(); return true;
+    case REG_TIMA: WriteTimaConsole(value); return true;
+    case REG_TMA: WriteTmaConsole(value); return true;
+    case REG_TAC: WriteTimerControlConsole(value); return true;
+    case REG_DMA:
+        WriteOamDmaConsole(value);
+        io[REG_DMA] = value;
+        return true;
+    case REG_LY: return true;  // read-only
+    case REG_STAT: io[REG_STAT] = uint8_t((io[REG_STAT] & 0x07) | (value & 0x78)); return true;
+    case REG_LCDC: {
+        bool wasOn = io[REG_LCDC] & 0x80;
+        WriteLcdControl(value);
+        io[REG_LCDC] = value;
+        if (wasOn && !(value & 0x80)) EnterLcdOffConsole();
+        return true;
+    }
+    case REG_KEY1:  // only the switch's arming bit is written; bit 7 is the speed
+        if (Machine.ColorMode == 1) io[REG_KEY1] = uint8_t((io[REG_KEY1] & 0x80) | 0x7E | (value & 0x01));
+        return true;
+    default: return false;
+    }
 }
 
 namespace {
@@ -144,6 +173,7 @@ uint8_t ReadIoRegisterConsole(uint16_t address) {
     uint8_t mask = (colour ? CONSOLE_READ_MASKS.Colour : CONSOLE_READ_MASKS.Monochrome)[index];
     if (mask == 0xFF) return 0xFF;
     if (address == REG_P1) return ReadJoypadRegisterLive();
+    if (address == REG_DIV) return ReadDividerConsole();
     if (address >= 0xFF10 && address < 0xFF30) return ReadSoundRegisterConsole(address);
     if (address >= 0xFF30 && address < 0xFF40) return Machine.Sound.Registers[address - 0xFF10];
     if (colour) {

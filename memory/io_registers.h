@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-// Sets the IF bit of `mask` if IE holds it.
+// Sets the IF bit of `mask`: in the Zolvo model only if IE holds it, in the
+// console model whatever IE holds.
 void RequestInterrupt(uint8_t mask);
 
 // The side effect of a program's write to a register in 0xFF00-0xFF49; may
@@ -16,6 +17,11 @@ void WriteIoRegister(uint16_t address, uint8_t& value);
 
 // Reads of BCPD (0xFF69) and OCPD (0xFF6B) on the colour machine.
 uint8_t ReadPaletteDataRegister(uint16_t address);
+
+// A program's write to 0xFF00-0xFF7F in the console model, the units up to
+// date: returns true if the register's home took the write whole; false
+// leaves it to the bus, as in the Zolvo model.
+bool WriteIoRegisterConsole(uint16_t address, uint8_t value);
 
 // What a program reads from 0xFF00-0xFF7F in the console model, once the
 // clocked units are up to date: the keys live at P1, and every register's

@@ -16,9 +16,25 @@ struct StateStream;
 // A program's write of P1: replaces `value` with the byte P1 then reads.
 void WriteJoypadRegister(uint8_t& value);
 
-// A program's read of P1 in the console model: the selected lines as the
-// keys are now, through the joypad journal (a read is a sighting too).
+// --- The console model ----------------------------------------------------
+// P1 reads the keys live. The machine sees the keys through the joypad
+// journal, as in the Zolvo model, at each P1 read and write and at the end of
+// each frame: a sighting. A sighting that finds a selected line fallen since
+// the last one requests the joypad interrupt and ends STOP mode.
+void SightJoypadLines();
+
+// A program's read of P1: the select bits as written, the lines as the keys
+// are now, bits 7-6 set.
 uint8_t ReadJoypadRegisterLive();
+
+// A program's write of P1: only the select bits are taken.
+void WriteJoypadRegisterConsole(uint8_t value);
+
+// Whether a key of a group P1 selects is held (STOP tests it).
+bool SelectedKeyHeld();
+
+// The lines as last seen, for saved states (nothing in the Zolvo model).
+void WalkJoypadLinesState(StateStream& s);
 
 // A saved state keeps, where it always has, the key lines held at the save;
 // a load reads them past and keeps the keys held now.

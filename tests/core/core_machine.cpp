@@ -21,10 +21,11 @@ void PrepareMachine() {
 }
 }  // namespace
 
-void StartProgram(const std::vector<uint8_t>& code, uint8_t colourFlag) {
+void StartProgram(const std::vector<uint8_t>& code, uint8_t colourFlag, uint8_t model) {
     // Longer code would run into the header at 0x0134.
     EXPECT_LE(code.size(), 0x34u);
     PrepareMachine();
+    SetMachineModel(model);
     std::vector<uint8_t> image = MakeRomImage(2, 0x00, 0x00, 0x00, "CORETEST", colourFlag);
     std::fill(image.begin() + 0x4000, image.end(), 0x00);
     std::copy(code.begin(), code.end(), image.begin() + 0x100);

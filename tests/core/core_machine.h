@@ -11,8 +11,9 @@ namespace core_tests {
 
 // FreshMachine, the opcode table, and a 32 KB cartridge with `code` at 0x0100
 // (the rest of bank 0 is NOP), loaded between resets as the loop's load does:
-// reset, load, reset, reset. `colourFlag` is header byte 0x143.
-void StartProgram(const std::vector<uint8_t>& code, uint8_t colourFlag = 0x00);
+// reset, load, reset, reset. `colourFlag` is header byte 0x143; `model` the
+// machine model (core/machine_model.h).
+void StartProgram(const std::vector<uint8_t>& code, uint8_t colourFlag = 0x00, uint8_t model = 0);
 
 // Runs `count` loop passes.
 void RunPasses(int count);

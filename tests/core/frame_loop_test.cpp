@@ -29,9 +29,10 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void Start(const std::vector<uint8_t>& image) {
+void Start(const std::vector<uint8_t>& image, uint8_t model) {
     FreshMachine();
     if (Machine.OpcodeTable[0] == nullptr) BuildOpcodeTable();
+    SetMachineModel(model);
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
     StartMachine();
     ASSERT_TRUE(LoadCartridgeBytes(image.data(), image.size()));
@@ -59,8 +60,8 @@ long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
 // Runs `image` for `frames` frames through the frame loop, then again pass by
 // pass for the same pass counts, and expects every saved field alike at the
 // end of each frame.
-void ExpectSameEndByFramesAndByPasses(const std::vector<uint8_t>& image, int frames) {
-    Start(image);
+void ExpectSameEndByFramesAndByPasses(const std::vector<uint8_t>& image, int frames, uint8_t model) {
+    Start(image, model);
     std::vector<uint64_t> passesPerFrame;
     std::vector<std::vector<uint8_t>> byFrames;
     for (int frame = 0; frame < frames; ++frame) {
@@ -69,7 +70,7 @@ void ExpectSameEndByFramesAndByPasses(const std::vector<uint8_t>& image, int fra
         byFrames.push_back(SavedFields());
     }
 
-    Start(image);
+    Start(image, model);
     for (int frame = 0; frame < frames; ++frame) {
         PressKeysAtFrame(frame);
         for (uint64_t i = 0; i < passesPerFrame[size_t(frame)]; ++i) ASSERT_EQ(EmulationPass(), PASS_EXECUTED);
@@ -97,12 +98,16 @@ TEST(FrameLoop, EndsWhereSinglePassesEnd) {
         roms + "/lcd_off_forever.gb",  roms + "/battery_boots.gb",      roms + "/midline_writes.gb",
         roms + "/midline_writes_colour.gb",
     };
-    for (const std::string& path : cartridges) {
-        SCOPED_TRACE(path);
-        std::vector<uint8_t> image = ReadFile(path);
-        ASSERT_FALSE(image.empty());
-        ExpectSameEndByFramesAndByPasses(image, FRAMES);
-    }
+    // Both machine models: the console model's frame loop runs the passes of
+    // a halted, stopped or locked processor as one step, and counts its
+    // units' cycles between their events.
+    for (uint8_t model : {MODEL_ZOLVO, MODEL_CONSOLE})
+        for (const std::string& path : cartridges) {
+            SCOPED_TRACE(path + " in the " + MachineModelName(model) + " model");
+            std::vector<uint8_t> image = ReadFile(path);
+            ASSERT_FALSE(image.empty());
+            ExpectSameEndByFramesAndByPasses(image, FRAMES, model);
+        }
 }
 
 // A cartridge clock keeps counting through halted passes, and its seconds tick
@@ -112,7 +117,10 @@ TEST(FrameLoop, ACartridgeClockTicksWhereSinglePassesTickIt) {
     std::vector<uint8_t> image = ReadFile(std::string(ZOLVO_BINARY_DIR) + "/demo/zolvo-demo.gbc");
     ASSERT_GT(image.size(), 0x150u);
     image[0x147] = 0x10;  // MBC3 with timer, RAM and battery
-    ExpectSameEndByFramesAndByPasses(image, 130);
-    EXPECT_EQ(Machine.Rtc.Present, 1);
-    EXPECT_EQ(Machine.Rtc.Running[0], 2);  // 130 frames of 70224-odd cycles: two seconds
+    for (uint8_t model : {MODEL_ZOLVO, MODEL_CONSOLE}) {
+        SCOPED_TRACE(MachineModelName(model));
+        ExpectSameEndByFramesAndByPasses(image, 130, model);
+        EXPECT_EQ(Machine.Rtc.Present, 1);
+        EXPECT_EQ(Machine.Rtc.Running[0], 2);  // 130 frames of 70224-odd cycles: two seconds
+    }
 }

@@ -105,7 +105,9 @@ TEST(OpcodeTable, BuildFillsEveryEntryWithItsOwnInstruction) {
 TEST(OpcodeTable, FreeSkipsEmptyEntries) {
     StartCpuMachine();
     Opcode* kept[512];
+    Opcode* keptConsole[512];
     std::memcpy(kept, Machine.OpcodeTable, sizeof kept);
+    std::memcpy(keptConsole, Machine.ConsoleOpcodeTable, sizeof keptConsole);
 
     BuildOpcodeTable();
     for (int i = 0; i < 512; ++i) {
@@ -120,6 +122,7 @@ TEST(OpcodeTable, FreeSkipsEmptyEntries) {
     FreeOpcodeTable();
 
     std::memcpy(Machine.OpcodeTable, kept, sizeof kept);
+    std::memcpy(Machine.ConsoleOpcodeTable, keptConsole, sizeof keptConsole);
     Machine.Registers.A = 0;
     RunCode({0x3E, 0x77});
     EXPECT_EQ(Machine.Registers.A, 0x77);

@@ -29,10 +29,13 @@ void RecordSerial(uint8_t value) { Recorded.SerialBytes.push_back(value); }
 void FreshMachine() {
     UnloadCartridge();  // the door forgets the cartridge too (its bank count, a recording)
     Opcode* table[512];
+    Opcode* consoleTable[512];
     std::memcpy(table, Machine.OpcodeTable, sizeof table);  // the opcode objects outlive a test
+    std::memcpy(consoleTable, Machine.ConsoleOpcodeTable, sizeof consoleTable);
     Machine.~MachineState();
     new (&Machine) MachineState();
     std::memcpy(Machine.OpcodeTable, table, sizeof table);
+    std::memcpy(Machine.ConsoleOpcodeTable, consoleTable, sizeof consoleTable);
     SetRewindSeconds(0);
     ClearRewindHistory();
     Recorded = RecordingPlatform{};

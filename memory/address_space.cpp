@@ -205,7 +205,8 @@ void Mbc5WriteConsole(uint16_t address, uint8_t value) {
 }
 
 // Every write to the ROM area goes to the controller; without one it is lost.
-bool BankControllerWriteConsole(uint16_t address, uint8_t value) {
+// Kept out of line, so that the Zolvo model's bus stays as it was.
+[[gnu::noinline, gnu::cold]] bool BankControllerWriteConsole(uint16_t address, uint8_t value) {
     switch (Machine.CartType) {
     case 2: Mbc1WriteConsole(address, value); break;
     case 3: Mbc2WriteConsole(address, value); break;
@@ -228,8 +229,9 @@ bool BankControllerWrite(uint16_t address, uint8_t value) {
 // MBC2's, a clock register, or none): disabled or absent RAM reads 0xFF and
 // takes no writes. MBC2's 512 half-bytes repeat through 0xA000-0xBFFF, and
 // their upper half reads 1s.
-uint8_t ReadExternalRamConsole(uint16_t address);
-void WriteExternalRamConsole(uint16_t address, uint8_t value);
+// Kept out of line, so that the Zolvo model's decode stays as it was.
+[[gnu::noinline, gnu::cold]] uint8_t ReadExternalRamConsole(uint16_t address);
+[[gnu::noinline, gnu::cold]] void WriteExternalRamConsole(uint16_t address, uint8_t value);
 
 // The machine kind that decides the banked pages: the colour machine, or a
 // colour cartridge, whose machine becomes the colour one at its next reset.
@@ -355,12 +357,11 @@ inline uint8_t DecodeRead(uint16_t address) {
         if (address >= 0xD000 && address <= 0xDFFF) return *WramBankByte(address);
         if (address == REG_BCPD || address == REG_OCPD) return ReadPaletteDataRegister(address);
     }
-    if (address >= 0xA000 && address <= 0xBFFF) {
-        if (Machine.Model == MODEL_CONSOLE) return ReadExternalRamConsole(address);
-        // A selected clock register (only ever on cartridges with a clock) hides the RAM.
-        if (Machine.Rtc.Selected != 0) return ReadRtcRegister();
-        if (Machine.RamBankCount != 0) return *CartRamByte(address);
-    }
+    // A selected clock register (only ever on cartridges with a clock) hides
+    // the RAM; the console model's external RAM has its own decode.
+    if (address >= 0xA000 && address <= 0xBFFF && (Machine.Rtc.Selected != 0 || Machine.Model == MODEL_CONSOLE))
+        return Machine.Model == MODEL_CONSOLE ? ReadExternalRamConsole(address) : ReadRtcRegister();
+    if (Machine.RamBankCount != 0 && address >= 0xA000 && address <= 0xBFFF) return *CartRamByte(address);
     return Machine.MemoryImage[address];
 }
 
@@ -421,23 +422,18 @@ void WriteByteSlow(uint16_t address, uint8_t value) {
     }
     // Registers 0xFF00-0xFF49 carry their side effects; all above are plain stores.
     if (address >= 0xFF00 && address <= 0xFF49) WriteIoRegister(address, value);
-    if (address >= 0xA000 && address <= 0xBFFF) {
-        if (Machine.Model == MODEL_CONSOLE) {
+    if (address >= 0xA000 && address <= 0xBFFF && (Machine.Rtc.Selected != 0 || Machine.Model == MODEL_CONSOLE)) {
+        if (Machine.Model == MODEL_CONSOLE)
             WriteExternalRamConsole(address, value);
-            return;
-        }
-        if (Machine.Rtc.Selected != 0) {
+        else
             WriteRtcRegister(value);
-            return;
-        }
-        if (Machine.RamBankCount != 0) {
-            *CartRamByte(address) = value;
-            Machine.CartRamDirty = 1;
-            return;
-        }
+        return;
     }
-    // The monochrome console of the console model has no colour registers.
-    if (address >= 0xFF4C && Machine.Model == MODEL_CONSOLE && ConsoleIgnoresIoWrite(address)) return;
+    if (Machine.RamBankCount != 0 && address >= 0xA000 && address <= 0xBFFF) {
+        *CartRamByte(address) = value;
+        Machine.CartRamDirty = 1;
+        return;
+    }
     Machine.MemoryImage[address] = value;
 }
 

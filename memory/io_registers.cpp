@@ -45,6 +45,7 @@ uint8_t ReadPaletteDataRegister(uint16_t address) {
 }
 
 bool WriteIoRegisterConsole(uint16_t address, uint8_t value) {
+    if (ConsoleIgnoresIoWrite(address)) return true;  // the monochrome console has no colour registers
     uint8_t* io = Machine.MemoryImage;
     switch (address) {
     case REG_P1: WriteJoypadRegisterConsole(value); return true;

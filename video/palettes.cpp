@@ -65,7 +65,8 @@ void WritePaletteData(int set, uint8_t value) {
 namespace {
 
 // Fills the palette `set` from `start` with the four shades `value` picks.
-void FillMonoPalette(int set, uint16_t indexRegister, uint16_t dataRegister, uint8_t start, uint8_t value,
+// Inlined, so that each caller's table is a constant as before.
+[[gnu::always_inline]] inline void FillMonoPalette(int set, uint16_t indexRegister, uint16_t dataRegister, uint8_t start, uint8_t value,
                      const uint16_t* shades) {
     // The shades go in exactly as the colour machine takes a cartridge's
     // writes to its palette registers: the index register is stored, and each
@@ -79,6 +80,18 @@ void FillMonoPalette(int set, uint16_t indexRegister, uint16_t dataRegister, uin
             Machine.MemoryImage[dataRegister] = half;
         }
     }
+}
+
+// The console model's monochrome console shows its own greys, and has no
+// colour registers for the fill to leave its bytes in. Kept out of line, so
+// that the Zolvo model's fill stays as it was.
+[[gnu::noinline, gnu::cold]] void FillConsoleGreys(int set, uint16_t indexRegister, uint16_t dataRegister,
+                                                   uint8_t start, uint8_t value) {
+    uint8_t keptIndex = Machine.MemoryImage[indexRegister];
+    uint8_t keptData = Machine.MemoryImage[dataRegister];
+    FillMonoPalette(set, indexRegister, dataRegister, start, value, ConsoleGreys);
+    Machine.MemoryImage[indexRegister] = keptIndex;
+    Machine.MemoryImage[dataRegister] = keptData;
 }
 
 }  // namespace
@@ -98,18 +111,12 @@ void ConvertMonoPalette(uint16_t reg, uint8_t value) {
     // Like every write of the bus, the conversion's writes do nothing while
     // no cartridge is loaded.
     if (Machine.RomImage == nullptr) return;
-    if (Machine.Model != MODEL_CONSOLE) {
-        FillMonoPalette(set, indexRegister, dataRegister, start, value, DmgShades);
+    // A register write, not a pass, so the model is looked at here.
+    if (Machine.Model == MODEL_CONSOLE) [[unlikely]] {
+        FillConsoleGreys(set, indexRegister, dataRegister, start, value);
         return;
     }
-    // The console model's monochrome console shows its own greys, and has no
-    // colour registers for the conversion to leave its bytes in. A register
-    // write, not a pass, so the model is looked at here.
-    uint8_t keptIndex = Machine.MemoryImage[indexRegister];
-    uint8_t keptData = Machine.MemoryImage[dataRegister];
-    FillMonoPalette(set, indexRegister, dataRegister, start, value, ConsoleGreys);
-    Machine.MemoryImage[indexRegister] = keptIndex;
-    Machine.MemoryImage[dataRegister] = keptData;
+    FillMonoPalette(set, indexRegister, dataRegister, start, value, DmgShades);
 }
 
 void WalkPaletteState(StateStream& s) {

@@ -6,6 +6,7 @@
 #include "core/machine_state.h"
 #include "door/machine_door.h"
 #include "memory/address_space.h"
+#include "memory/console_bus.h"
 #include "memory/io_registers.h"
 #include "memory/vram_transfer.h"
 #include "support/test_support.h"
@@ -372,9 +373,9 @@ TEST(IoRegisters, ConsoleModelMonochromeIgnoresColourRegisterWrites) {
     for (bool colour : {false, true}) {
         SCOPED_TRACE(colour ? "colour" : "monochrome");
         LoadConsole(colour);
-        WriteByte(REG_VBK, 0x01);
-        WriteByte(REG_SVBK, 0x03);
-        WriteByte(REG_KEY1, 0x01);
+        ConsoleWriteSlow(REG_VBK, 0x01);
+        ConsoleWriteSlow(REG_SVBK, 0x03);
+        ConsoleWriteSlow(REG_KEY1, 0x01);
         EXPECT_EQ(Io(REG_VBK), colour ? 0x01 : 0xFF);
         EXPECT_EQ(ReadIoRegisterConsole(REG_SVBK), colour ? 0xFB : 0xFF);
         EXPECT_EQ(ReadIoRegisterConsole(REG_KEY1), colour ? 0x7F : 0xFF);

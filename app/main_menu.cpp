@@ -15,6 +15,7 @@
 #include "app/cheats_dialog.h"
 #include "app/fullscreen.h"
 #include "app/link_dialogs.h"
+#include "app/machine_choice.h"
 #include "app/presenter.h"
 #include "app/recent_files.h"
 #include "app/rom_dialog.h"
@@ -166,6 +167,11 @@ void BuildMainMenu(QMenuBar* bar) {
     QMenu* resolution = bar->addMenu(QStringLiteral("&Resolution"));
     BuildResolutionMenu(resolution);
     CheckPictureItems(resolution->actions());
+    QMenu* machine = bar->addMenu(QStringLiteral("&Machine"));
+    auto* models = new QActionGroup(machine);
+    AddRadioCommand(machine, models, "&Zolvo Model", CMD_MODEL_ZOLVO, [] { ChooseMachineModel(MODEL_ZOLVO); });
+    AddRadioCommand(machine, models, "&Console Model", CMD_MODEL_CONSOLE, [] { ChooseMachineModel(MODEL_CONSOLE); });
+    ShowMachineModel(bar);
     // The About item only shows its text: choosing it does nothing.
     AddItem(bar->addMenu(QStringLiteral("&About")), ABOUT_TEXT, CMD_ABOUT);
 }

@@ -39,13 +39,17 @@ constexpr int CMD_CHEATS = 40141;
 constexpr int CMD_LINK_LISTEN = 40161;
 constexpr int CMD_LINK_CONNECT = 40162;
 constexpr int CMD_LINK_DISCONNECT = 40163;
+// Machine: the machine model, a radio group.
+constexpr int CMD_MODEL_ZOLVO = 40171;
+constexpr int CMD_MODEL_CONSOLE = 40172;
 
 // Text of the About item: the program, its authors and the year.
 constexpr const char* ABOUT_TEXT = "Zolvo by the Zolvo developers, 2026";
 
-// Fills `bar` with the four popups; each item's trigger is connected to the
+// Fills `bar` with the five popups; each item's trigger is connected to the
 // function that does its command. The Sound items show the settings of
-// audio_output.h as they are then.
+// audio_output.h as they are then, the Machine items the model of the run
+// (app/machine_choice.h).
 void BuildMainMenu(QMenuBar* bar);
 // Checks the Sound items that match the present settings (after the settings
 // were changed other than through the menu).

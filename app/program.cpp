@@ -11,6 +11,7 @@
 
 #include "app/app_window.h"
 #include "app/link_dialogs.h"
+#include "app/machine_choice.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/quit_signals.h"
@@ -27,7 +28,7 @@ bool LoadStartupCartridge(const char* path) {
 int RunProgram(int argc, char** argv) {
     LinkOptions link;
     std::string error;
-    if (!TakeLinkArguments(argc, argv, link, error)) {
+    if (!TakeLinkArguments(argc, argv, link, error) || !TakeModelArgument(argc, argv, error)) {
         std::fprintf(stderr, "zolvo: %s\n", error.c_str());
         return 2;
     }

@@ -1,7 +1,8 @@
 // The program's entry work: create the window, run the event loop, end.
 #pragma once
 
-// Runs the desktop program: `zolvo [ROM]`. Returns the exit code.
+// Runs the desktop program: `zolvo [--model zolvo|console] [link options] [ROM]`.
+// Returns the exit code.
 int RunProgram(int argc, char** argv);
 
 // Loads `path` at start through the same road as the file dialog; a file the

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "door/joypad_keys.h"
+#include "door/machine_door.h"  // MachineModelName
 
 RememberedSettings Settings;
 
@@ -36,6 +37,8 @@ void WalkSettings(SettingsWalk& walk) {
     WalkBool(walk, "picture/colour_correction", s.ColourCorrection);
     WalkBool(walk, "picture/frame_blending", s.FrameBlending);
     WalkBool(walk, "picture/integer_scaling", s.IntegerScaling);
+    const char* const models[] = {MachineModelName(MODEL_ZOLVO), MachineModelName(MODEL_CONSOLE)};
+    WalkChoice(walk, "machine/model", s.Model, models, MODEL_COUNT);
 }
 
 }  // namespace
@@ -70,6 +73,17 @@ void WalkString(SettingsWalk& walk, const char* key, QString& value) {
     }
     QVariant read = walk.File->value(name);
     if (read.canConvert<QString>() && !read.toString().isEmpty()) value = read.toString();
+}
+
+void WalkChoice(SettingsWalk& walk, const char* key, int& value, const char* const* names, int count) {
+    QString name = QString::fromLatin1(key);
+    if (walk.Saving) {
+        walk.File->setValue(name, QString::fromLatin1(names[value]));
+        return;
+    }
+    QString read = walk.File->value(name).toString().trimmed().toLower();
+    for (int i = 0; i < count; ++i)
+        if (read == QLatin1String(names[i])) value = i;
 }
 
 void WalkStringList(SettingsWalk& walk, const char* key, QStringList& value, int limit) {

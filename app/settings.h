@@ -34,6 +34,7 @@ struct RememberedSettings {
     bool ColourCorrection = false;  // Resolution > Colour Correction
     bool FrameBlending = false;     // Resolution > Frame Blending
     bool IntegerScaling = true;     // Resolution > Integer Scaling (fullscreen only)
+    int Model = 0;                  // Machine > Zolvo Model (0) / Console Model (1), by name in the file
 };
 
 extern RememberedSettings Settings;
@@ -54,6 +55,8 @@ struct SettingsWalk {
 void WalkInt(SettingsWalk& walk, const char* key, int& value, int low, int high);
 void WalkBool(SettingsWalk& walk, const char* key, bool& value);
 void WalkString(SettingsWalk& walk, const char* key, QString& value);
+// One of `count` choices, kept in the file by its name from `names`.
+void WalkChoice(SettingsWalk& walk, const char* key, int& value, const char* const* names, int count);
 void WalkStringList(SettingsWalk& walk, const char* key, QStringList& value, int limit);
 // A point that is present only when `has` (read: set when usable).
 void WalkPoint(SettingsWalk& walk, const char* key, bool& has, QPoint& value);

@@ -9,6 +9,7 @@
 #include "app/audio_output.h"
 #include "app/fullscreen.h"
 #include "app/key_bindings.h"
+#include "app/machine_choice.h"
 #include "app/main_menu.h"
 #include "app/presenter.h"
 #include "app/recent_files.h"
@@ -28,7 +29,9 @@ void ApplySettingsAtStart() {
     SetColourCorrection(Settings.ColourCorrection);
     SetFrameBlending(Settings.FrameBlending);
     SetIntegerScaling(Settings.IntegerScaling);
+    ApplyModelAtStart();
     if (!AppWindow) return;
+    ShowMachineModel(AppWindow->menuBar());
     ShowSoundSettings(AppWindow->menuBar());
     ShowPictureSettings(AppWindow->menuBar());
     if (Settings.Scale != DEFAULT_SCALE) SetClientScale(Settings.Scale);

@@ -4,7 +4,7 @@
 
 // Window creation, after the specified start-up steps: reads the settings
 // file and applies the key bindings, the Recent list, the Resolution and its
-// picture options, the window position (if it is on a screen), the dialog folder (if it still
+// picture options, the machine model (app/machine_choice.h), the window position (if it is on a screen), the dialog folder (if it still
 // exists) and fullscreen. Without a settings file nothing changes.
 void ApplySettingsAtStart();
 

@@ -296,6 +296,7 @@ constexpr uint8_t STATE_REQUEST_NONE = 0;
 constexpr uint8_t STATE_REQUEST_SAVE = 1;
 constexpr uint8_t STATE_REQUEST_LOAD = 2;
 constexpr uint8_t STATE_REQUEST_CHEATS = 3;  // the cheat dialog's codes (RequestCheats)
+constexpr uint8_t STATE_REQUEST_MODEL = 4;   // a machine model, in StateSlot (RequestMachineModel)
 
 extern MachineState Machine;
 

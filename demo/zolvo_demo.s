@@ -52,6 +52,9 @@ rOCPS   = 0x6A
 rOCPD   = 0x6B
 rIE     = 0xFF
 
+; The OAM DMA routine's place in high RAM (see dma_routine).
+HRAM_DMA = 0xFF80
+
 ; Sound registers
 rNR10   = 0x10
 rNR11   = 0x11
@@ -194,6 +197,10 @@ start:
         ld bc, #0x0200
         xor a
         call fill
+        ld hl, #dma_routine     ; the OAM DMA routine goes to high RAM
+        ld de, #HRAM_DMA
+        ld bc, #dma_routine_end - dma_routine
+        call copy
         ld a, d
         cp #0x11
         ld a, #0
@@ -232,7 +239,7 @@ start:
         call init_state
         call build_oam
         ld a, #>shadow_oam
-        ldh (rDMA), a
+        call HRAM_DMA
         call draw_status
         call report_state
 
@@ -297,7 +304,7 @@ vblank_interrupt:
 
 frame:
         ld a, #>shadow_oam
-        ldh (rDMA), a
+        call HRAM_DMA
         ld a, (scroll_x)
         ldh (rSCX), a
         call draw_status
@@ -998,6 +1005,18 @@ text_save_new:
 ; Memory helpers
 
 ; Copies bc bytes from hl to de; hl and de end past the copied bytes.
+; Starts OAM DMA from page A and waits for it in high RAM: while the copy
+; runs, the processor may use nothing else, the stack included. Copied to
+; HRAM_DMA at the start; 40 rounds of DEC A and JR NZ outlast the 160
+; machine cycles of the copy.
+dma_routine:
+        ldh (rDMA), a
+        ld a, #40
+1$:     dec a
+        jr nz, 1$
+        ret
+dma_routine_end:
+
 copy:
         ld a, b
         or c

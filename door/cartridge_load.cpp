@@ -13,6 +13,7 @@
 #include "door/battery_save.h"
 #include "door/door_state.h"
 #include "door/machine_door.h"
+#include "door/model_request.h"
 #include "door/recording_session.h"
 #include "door/request_slot.h"
 #include "files/cartridge_file.h"
@@ -107,6 +108,7 @@ bool PrepareCartridge(const char* path, const char* patch, const CartridgeKind& 
     if (!ReadCartridgeFile(path, LARGEST_CARTRIDGE, out.Image, why)) return false;
     out.Path = path;
     out.Stem = CartridgeStem(out.Path);
+    out.ChosenPatch = patch ? patch : "";
     ApplyPatchTo(out, patch);
     CartridgeHeader header = DecodeCartridgeHeader(out.Image.data(), out.Image.size(), previous);
     if (!header.Accepted && why) *why = RefusalMessage(path, header.Reason);
@@ -125,6 +127,7 @@ bool InstallPrepared(const PreparedCartridge& cartridge, std::string* why) {
     // it, and the new cartridge's is read after them.
     FinishRecording();
     FinishBatterySave();
+    TakeChosenModel();  // the resets build the machine of the model it runs
     if (!InstallWithResets(header, data, size)) {
         // The old ROM stays, without a save, so that the new file's save is
         // never given to the old cartridge.
@@ -133,6 +136,7 @@ bool InstallPrepared(const PreparedCartridge& cartridge, std::string* why) {
     }
     StartBatterySave(cartridge.Stem);
     SetRunningCartridge(cartridge.Path);
+    RunningPatchChoice = cartridge.ChosenPatch;
     UseCheatList(cartridge.Stem);
     return true;
 }
@@ -144,6 +148,18 @@ void ServeLoadRequest() {
     TellAboutPatch(*cartridge);
     std::string why;
     if (!InstallPrepared(*cartridge, &why) && Platform.ReportLoadFailure) Platform.ReportLoadFailure(why.c_str());
+}
+
+bool ReloadRunningCartridge(std::string* why) {
+    if (RunningCartridgePath.empty()) {
+        *why = "The running cartridge was not loaded from a file.";
+        return false;
+    }
+    PreparedCartridge cartridge;
+    const char* patch = RunningPatchChoice.empty() ? nullptr : RunningPatchChoice.c_str();
+    if (!PrepareCartridge(RunningCartridgePath.c_str(), patch, RunningCartridgeKind(), cartridge, why)) return false;
+    TellAboutPatch(cartridge);
+    return InstallPrepared(cartridge, why);
 }
 
 bool LoadCartridgeFile(const char* path, std::string* why, bool report, const char* patch) {
@@ -165,6 +181,7 @@ bool LoadCartridgeBytes(const uint8_t* data, size_t size) {
     CartridgeHeader header = DecodeCartridgeHeader(data, size, RunningCartridgeKind());
     if (!header.Accepted) return false;
     FinishRecording();
+    TakeChosenModel();
     if (!InstallWithResets(header, data, size)) return false;
     SetRunningCartridge("");
     Machine.Paused.store(0);

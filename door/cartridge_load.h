@@ -13,6 +13,7 @@
 struct PreparedCartridge {
     std::string Path;  // the file
     std::string Stem;  // its stem (files/cartridge_stem.h): its patch, save and cheat list are named from it
+    std::string ChosenPatch;  // the patch the host chose; empty: the one beside it, if any
     std::vector<uint8_t> Image;  // unpacked from an archive, the patch applied
     // What the thread that loads it tells (notes on stderr, a refused patch
     // to Platform.ReportPatchRefused): the window thread never touches Platform.
@@ -32,3 +33,9 @@ bool InstallPrepared(const PreparedCartridge& cartridge, std::string* why);
 
 // Emulation thread: serves the window thread's load request.
 void ServeLoadRequest();
+
+// Emulation thread: loads the running cartridge's file again, as a fresh load
+// of it does (read, patched, judged, the battery save written first). False
+// with the reason in `why`, the running game as it was; also when the running
+// cartridge came from memory, not from a file.
+bool ReloadRunningCartridge(std::string* why);

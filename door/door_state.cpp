@@ -6,6 +6,7 @@
 #include "memory/joypad_journal.h"
 
 std::string RunningCartridgePath;
+std::string RunningPatchChoice;
 uint64_t PassCount = 0;
 std::atomic<uint32_t> PublishedRomBanks{0};
 
@@ -27,6 +28,10 @@ std::string RunningCartridgeFile() {
     char path[PATH_CAPACITY];
     LoadSharedPath(PublishedCartridgePath, path);
     return path;
+}
+
+std::string ModelInWords(uint8_t model) {
+    return model == MODEL_ZOLVO ? "the Zolvo model" : std::string("the ") + MachineModelName(model) + " model";
 }
 
 void StartKeysAfresh() {

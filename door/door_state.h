@@ -12,6 +12,9 @@
 // publishes it to the window thread (RunningCartridgeFile).
 extern std::string RunningCartridgePath;
 void SetRunningCartridge(const std::string& path);
+// The patch the host chose for the running cartridge's load (empty: the one
+// beside it, if any), so that a restart in another model loads it the same way.
+extern std::string RunningPatchChoice;
 
 // Passes run since the program started, as the run functions count them (a
 // step back sets it back): an input recording measures its length in them.
@@ -22,6 +25,9 @@ extern uint64_t PassCount;
 // before, so the check needs it, and reading Machine.RomBankCount there would
 // race with a load on the emulation thread.
 extern std::atomic<uint32_t> PublishedRomBanks;
+
+// A model as messages name it: "the Zolvo model", "the console model".
+std::string ModelInWords(uint8_t model);
 
 // After a load the frames before are gone: the rewind history starts again,
 // and the machine sees the live keys (a replay under way ends; a recording

@@ -5,12 +5,15 @@
 #include "core/little_endian.h"
 #include "files/crc32.h"
 #include "core/machine_state.h"
+#include "door/door_state.h"
 #include "door/save_state.h"
 
 namespace {
 
 constexpr size_t IDENTITY_OFFSET = 12;
-constexpr size_t STATE_OFFSET = IDENTITY_OFFSET + CARTRIDGE_IDENTITY_SIZE + 4;
+constexpr size_t MODEL_OFFSET = IDENTITY_OFFSET + CARTRIDGE_IDENTITY_SIZE;  // version 2
+// Where the state starts: after its size, and in version 2 after the model.
+size_t StateOffset(uint64_t version) { return MODEL_OFFSET + (version >= 2 ? 4 : 0) + 4; }
 constexpr size_t CHANGE_SIZE = 9;
 constexpr size_t CRC_SIZE = 4;
 // After the state: start keys, change count, passes, hash, CRC.
@@ -27,9 +30,12 @@ std::string Truncated() { return "The recording is truncated: it ends before its
 
 std::vector<uint8_t> EncodeRecording(const InputRecording& recording) {
     std::vector<uint8_t> out(RECORDING_MAGIC, RECORDING_MAGIC + sizeof RECORDING_MAGIC);
-    AppendLittleEndian(out, RECORDING_FORMAT_VERSION, 4);
-    out.resize(STATE_OFFSET - 4);
+    // The Zolvo model keeps the version its recordings always had.
+    bool namesModel = recording.Model != MODEL_ZOLVO;
+    AppendLittleEndian(out, namesModel ? RECORDING_MODEL_FORMAT_VERSION : RECORDING_FORMAT_VERSION, 4);
+    out.resize(MODEL_OFFSET);
     CartridgeIdentity(out.data() + IDENTITY_OFFSET);
+    if (namesModel) AppendLittleEndian(out, recording.Model, 4);
     AppendLittleEndian(out, recording.State.size(), 4);
     out.insert(out.end(), recording.State.begin(), recording.State.end());
     out.push_back(recording.StartKeys);
@@ -50,10 +56,12 @@ bool DecodeRecording(const uint8_t* data, size_t size, InputRecording& out, std:
         return Refuse(why, "This is not an input recording of this program.");
     if (size < 12) return Refuse(why, Truncated());
     uint64_t version = ReadLittleEndian(data + 8, 4);
-    if (version != RECORDING_FORMAT_VERSION)
+    if (version < RECORDING_FORMAT_VERSION || version > RECORDING_MODEL_FORMAT_VERSION)
         return Refuse(why, "The recording has format version " + std::to_string(version) +
-                               "; this program reads version " + std::to_string(RECORDING_FORMAT_VERSION) + ".");
-    if (size < STATE_OFFSET + CRC_SIZE) return Refuse(why, Truncated());
+                               "; this program reads versions " + std::to_string(RECORDING_FORMAT_VERSION) + " to " +
+                               std::to_string(RECORDING_MODEL_FORMAT_VERSION) + ".");
+    const size_t stateOffset = StateOffset(version);
+    if (size < stateOffset + CRC_SIZE) return Refuse(why, Truncated());
     // The checksum first: every count below is then the writer's own.
     if (Crc32(data, size - CRC_SIZE) != ReadLittleEndian(data + size - CRC_SIZE, 4))
         return Refuse(why, "The recording is damaged: its checksum does not match its contents.");
@@ -64,8 +72,17 @@ bool DecodeRecording(const uint8_t* data, size_t size, InputRecording& out, std:
         std::memcpy(title, data + IDENTITY_OFFSET + 4, 16);
         return Refuse(why, std::string("The recording belongs to another cartridge (\"") + title + "\").");
     }
+    // Version 1 recordings were all made in the Zolvo model.
+    uint64_t model = version >= 2 ? ReadLittleEndian(data + MODEL_OFFSET, 4) : uint64_t(MODEL_ZOLVO);
+    if (model >= MODEL_COUNT)
+        return Refuse(why, "The recording names machine model " + std::to_string(model) +
+                               ", which this program does not have.");
+    if (model != Machine.Model)
+        return Refuse(why, "The recording was made in " + ModelInWords(uint8_t(model)) + "; the machine runs " +
+                               ModelInWords(Machine.Model) + ".");
+    out.Model = uint8_t(model);
     // Sizes are compared with what is left, never added to an offset first.
-    size_t at = STATE_OFFSET;
+    size_t at = stateOffset;
     uint64_t stateSize = ReadLittleEndian(data + at - 4, 4);
     if (stateSize > size - at || size - at - stateSize < FIXED_TAIL) return Refuse(why, Truncated());
     out.State.assign(data + at, data + at + stateSize);

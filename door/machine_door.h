@@ -57,6 +57,16 @@ void SetMachineModel(uint8_t model);
 // The model of the running machine.
 uint8_t CurrentMachineModel();
 
+// Window thread: the machine model from now on, served by the emulation
+// thread between frames. A running game first writes its battery save, then
+// restarts in the model as a fresh load of its file does (the recording
+// ends, the rewind history starts afresh, the pause is lifted); a failed
+// read of the file goes to Platform.ReportLoadFailure and leaves the game
+// running in its model, the new one waiting for the next load. With no game
+// running, or one loaded from memory, the model is that of the next load.
+// Asking for the running model does nothing.
+void RequestMachineModel(uint8_t model);
+
 // A host that runs the machine on its own thread (the headless runner, the
 // benchmark, the tests) loads a cartridge file: read once, the check of the
 // bytes that will run, then the load sequence with the battery save handed

@@ -7,6 +7,7 @@
 #include "door/battery_save.h"
 #include "door/door_state.h"
 #include "door/machine_door.h"
+#include "door/model_request.h"
 #include "door/recording_session.h"
 #include "memory/cartridge.h"
 #include "video/pixel_format.h"
@@ -20,7 +21,10 @@ void StartMachine() {
     Machine.Paused.store(1);
 }
 
-void SetMachineModel(uint8_t model) { Machine.Model = model < MODEL_COUNT ? model : uint8_t(MODEL_ZOLVO); }
+void SetMachineModel(uint8_t model) {
+    ForgetChosenModel();
+    Machine.Model = model < MODEL_COUNT ? model : uint8_t(MODEL_ZOLVO);
+}
 
 uint8_t CurrentMachineModel() { return Machine.Model; }
 

@@ -101,6 +101,7 @@ bool StartInputRecording(const std::string& path, std::string* why) {
     }
     FinishRecording();
     Rec.File = InputRecording{};
+    Rec.File.Model = Machine.Model;
     Rec.File.State = SaveStateBytes();
     if (Rec.File.State.empty()) {
         *why = "Cannot start an input recording: there is not enough memory.";

@@ -19,6 +19,7 @@
 #include "core/state_stream.h"
 #include "core/timer.h"
 #include "cpu/opcode.h"
+#include "door/door_state.h"
 #include "files/cartridge_stem.h"
 #include "files/crc32.h"
 #include "files/file_read.h"
@@ -74,9 +75,11 @@ constexpr size_t TITLE_OFFSET = 16;
 constexpr size_t FORMAT_OFFSET = 32;
 constexpr size_t BODY_SIZE_OFFSET = 64;
 constexpr size_t PACKED_SIZE_OFFSET = 68;
+constexpr size_t MODEL_OFFSET = 72;  // version 3
 constexpr size_t FORMAT_FIELDS = 8;
 constexpr size_t CRC_SIZE = 4;
 constexpr uint32_t OLDEST_VERSION = 1;
+constexpr uint32_t NEWEST_VERSION = STATE_MODEL_FORMAT_VERSION;
 // The library's default level: a state of a few hundred KB, mostly zeros,
 // packs to a few KB in about a millisecond.
 constexpr int PACKING_LEVEL = 3;
@@ -107,12 +110,21 @@ void DisplayFormat(uint32_t (&out)[FORMAT_FIELDS]) {
     for (size_t i = 0; i < FORMAT_FIELDS; ++i) out[i] = uint32_t(fields[i]);
 }
 
+// The version this program writes for the running machine's model: the
+// Zolvo model keeps the version its files always had, so that they stay the
+// same bytes; only the console model's states name their model.
+uint32_t SavedVersion() { return Machine.Model == MODEL_ZOLVO ? STATE_FORMAT_VERSION : STATE_MODEL_FORMAT_VERSION; }
+
+size_t HeaderSize(uint32_t version) {
+    return version == 1 ? STATE_V1_HEADER_SIZE : version == 2 ? STATE_HEADER_SIZE : STATE_V3_HEADER_SIZE;
+}
+
 // The header of the running machine up to the body size (BODY_SIZE_OFFSET
 // bytes), in this program's version.
 void FillHeader(uint8_t* header) {
     std::memset(header, 0, BODY_SIZE_OFFSET);
     std::memcpy(header, STATE_MAGIC, sizeof STATE_MAGIC);
-    WriteLittleEndian(header + VERSION_OFFSET, STATE_FORMAT_VERSION, 4);
+    WriteLittleEndian(header + VERSION_OFFSET, SavedVersion(), 4);
     WriteLittleEndian(header + 12, RomCrc(), 4);
     std::memcpy(header + TITLE_OFFSET, Machine.CartTitle, 16);
     uint32_t format[FORMAT_FIELDS];
@@ -193,11 +205,11 @@ bool CheckState(const uint8_t* data, size_t size, std::string* why, const uint8_
     if (std::memcmp(data, STATE_MAGIC, sizeof STATE_MAGIC) != 0)
         return Refuse(why, "This is not a machine state of this program.");
     uint32_t version = ReadLittleEndian32(data + VERSION_OFFSET);
-    if (version < OLDEST_VERSION || version > STATE_FORMAT_VERSION)
+    if (version < OLDEST_VERSION || version > NEWEST_VERSION)
         return Refuse(why, "The state has format version " + std::to_string(version) + "; this program reads versions " +
-                               std::to_string(OLDEST_VERSION) + " to " + std::to_string(STATE_FORMAT_VERSION) + ".");
+                               std::to_string(OLDEST_VERSION) + " to " + std::to_string(NEWEST_VERSION) + ".");
     bool packed = version >= 2;
-    size_t headerSize = packed ? STATE_HEADER_SIZE : STATE_V1_HEADER_SIZE;
+    size_t headerSize = HeaderSize(version);
     if (size < headerSize + CRC_SIZE) return Refuse(why, Truncated(size));
     uint32_t unpackedSize = ReadLittleEndian32(data + BODY_SIZE_OFFSET);
     uint32_t storedSize = packed ? ReadLittleEndian32(data + PACKED_SIZE_OFFSET) : unpackedSize;
@@ -209,13 +221,20 @@ bool CheckState(const uint8_t* data, size_t size, std::string* why, const uint8_
         return Refuse(why, "The state is too long: " + std::to_string(size - whole) + " bytes follow its end.");
     if (Crc32(data, size - CRC_SIZE) != ReadLittleEndian32(data + size - CRC_SIZE))
         return Refuse(why, "The state is damaged: its checksum does not match its contents.");
-    uint8_t header[STATE_HEADER_SIZE];
+    uint8_t header[BODY_SIZE_OFFSET];
     FillHeader(header);
     if (std::memcmp(data + 12, header + 12, 4 + 16) != 0) {
         char title[17] = {};
         std::memcpy(title, data + TITLE_OFFSET, 16);
         return Refuse(why, std::string("The state belongs to another cartridge (\"") + title + "\").");
     }
+    // Versions before 3 were all saved in the Zolvo model.
+    uint32_t model = version >= 3 ? ReadLittleEndian32(data + MODEL_OFFSET) : uint32_t(MODEL_ZOLVO);
+    if (model >= MODEL_COUNT)
+        return Refuse(why, "The state names machine model " + std::to_string(model) + ", which this program does not have.");
+    if (model != Machine.Model)
+        return Refuse(why, OTHER_MODEL_REFUSAL + ModelInWords(uint8_t(model)) + "; the machine runs " +
+                               ModelInWords(Machine.Model) + ".");
     if (std::memcmp(data + FORMAT_OFFSET, header + FORMAT_OFFSET, 4 * FORMAT_FIELDS) != 0)
         return Refuse(why, "The state was saved with another display format.");
     if (unpackedSize != BodySize()) return Refuse(why, "The state's layout does not match this program's.");
@@ -260,11 +279,13 @@ std::vector<uint8_t> SaveStateBytes() {
     // same body, level and library, always gives the same bytes.
     size_t packedSize = ZSTD_compress(work.Packed.data(), bound, work.Body.data(), work.Body.size(), PACKING_LEVEL);
     if (ZSTD_isError(packedSize)) return {};
-    std::vector<uint8_t> bytes(STATE_HEADER_SIZE + packedSize + CRC_SIZE);
+    size_t headerSize = HeaderSize(SavedVersion());
+    std::vector<uint8_t> bytes(headerSize + packedSize + CRC_SIZE);
     FillHeader(bytes.data());
     WriteLittleEndian(bytes.data() + BODY_SIZE_OFFSET, uint32_t(work.Body.size()), 4);
     WriteLittleEndian(bytes.data() + PACKED_SIZE_OFFSET, uint32_t(packedSize), 4);
-    std::memcpy(bytes.data() + STATE_HEADER_SIZE, work.Packed.data(), packedSize);
+    if (headerSize > MODEL_OFFSET) WriteLittleEndian(bytes.data() + MODEL_OFFSET, Machine.Model, 4);
+    std::memcpy(bytes.data() + headerSize, work.Packed.data(), packedSize);
     WriteLittleEndian(bytes.data() + bytes.size() - CRC_SIZE, Crc32(bytes.data(), bytes.size() - CRC_SIZE), 4);
     return bytes;
 }

@@ -1,5 +1,6 @@
 // Serving what the window thread (or a link's reader) asked for between
-// passes: a cartridge load, a state save or load, cheats, the link partner.
+// passes: a cartridge load, a state save or load, cheats, a machine model,
+// the link partner.
 #include <string>
 
 #include "core/machine_state.h"
@@ -9,6 +10,7 @@
 #include "door/cheat_requests.h"
 #include "door/door_state.h"
 #include "door/machine_door.h"
+#include "door/model_request.h"
 #include "door/recording_session.h"
 #include "door/request_slot.h"
 
@@ -17,6 +19,7 @@ namespace {
 void ServeStateRequest() {
     uint8_t request = Machine.StateRequest.load(std::memory_order_acquire);
     if (request == STATE_REQUEST_CHEATS) return ServeCheatRequest();
+    if (request == STATE_REQUEST_MODEL) return ServeModelRequest();
     int slot = Machine.StateSlot.load(std::memory_order_relaxed);
     Machine.StateRequest.store(STATE_REQUEST_NONE, std::memory_order_relaxed);
     std::string why;
@@ -55,6 +58,9 @@ void RequestStateSave(int slot) { RequestState(STATE_REQUEST_SAVE, slot); }
 void RequestStateLoad(int slot) { RequestState(STATE_REQUEST_LOAD, slot); }
 
 void ServeHostRequests() {
+    // A model asked for before a load that waits with it is that load's: the
+    // load takes it, and no game restarts on the way.
+    if (Machine.StateRequest.load(std::memory_order_acquire) == STATE_REQUEST_MODEL) ServeModelRequest();
     if (Machine.LoadPending.load(std::memory_order_acquire) == 1) ServeLoadRequest();
     if (Machine.StateRequest.load(std::memory_order_acquire) != STATE_REQUEST_NONE) ServeStateRequest();
     if (Machine.LinkRequest.load(std::memory_order_acquire) != 0) ServeLinkRequest();

@@ -1,12 +1,18 @@
-// Feeds arbitrary bytes to the machine state loader. The first byte says what
-// the rest is:
+// Feeds arbitrary bytes to the machine state loader. The first byte's low
+// three bits say what the rest is:
 //
 //   0  a whole state file, of any version
 //   1  patches to a good version 1 file (the body as it is)
-//   2  patches to the good state's body, packed into a version 2 file here
-//   3  patches to the good version 2 file (its header and packed bytes)
+//   2  patches to the good state's body, packed into a file of the good
+//      state's version here
+//   3  patches to the good file as saved (its header and packed bytes)
 //   4  a whole input recording (door/input_recording.h), taken to be replayed
 //   5  patches to a good input recording
+//
+// and bit 3 the machine model it is fed to, with its own good state: clear
+// for the Zolvo model (version 2 states, version 1 recordings), set for the
+// console model (version 3 states, version 2 recordings). The good version 1
+// file is the Zolvo model's in both, so the console model sees it refused.
 //
 // A patch is 4 bytes: a 3-byte offset into what it changes and the byte to
 // put there. Either way the file's CRC-32 is made right here, so that the
@@ -14,8 +20,9 @@
 // and of every field. A refused state must leave the machine as it was; an
 // accepted one must run, and the good state must then load again.
 //
-// Between inputs the machine always holds the good state: it starts there, a
-// refused input must leave it there, and after an accepted one the good state
+// Between inputs the machine always holds the good state of its model: it
+// starts there, a change of model loads the cartridge again in the other and
+// takes its good state, a refused input must leave it there, and after an accepted one the good state
 // is loaded again (and checked to be the same machine). So "as it was" is the
 // good state's body, and an input costs no save of a whole file.
 #include <cstddef>
@@ -45,36 +52,69 @@ void Expect(bool condition, const char* what) {
 }
 
 struct GoodState {
-    Bytes File;  // as saved: version 2
+    Bytes File;  // as saved: version 2, or 3 in the console model
     Bytes Body;
-    Bytes Version1;
     Bytes Recording;  // starting at the good state
 };
 
-// A small cartridge that keeps the LCD on and loops, run for a frame.
-GoodState MakeGoodState() {
-    Platform = PlatformServices{};
-    SetFramePixelFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
-    StartMachine();
+// A small cartridge that keeps the LCD on and loops.
+Bytes FuzzCartridge() {
     Bytes rom(0x8000, 0x00);
     const uint8_t loop[] = {0x18, 0xFE};  // JR -2
     std::memcpy(&rom[0x100], loop, sizeof loop);
     std::memcpy(&rom[0x134], "FUZZSTATE", 9);
     rom[0x147] = 0x1B;  // MBC5 with RAM and battery: banks to select
     rom[0x149] = 0x03;
+    return rom;
+}
+
+// The cartridge loaded afresh in `model`.
+void LoadInModel(uint8_t model) {
+    static const Bytes rom = FuzzCartridge();
+    SetMachineModel(model);
     Expect(LoadCartridgeBytes(rom.data(), rom.size()), "the cartridge loads");
+}
+
+// The cartridge run for a frame in `model`, and its good files.
+GoodState MakeGoodState(uint8_t model) {
+    LoadInModel(model);
     RunUntilNextFrame();
     GoodState good;
     good.File = SaveStateBytes();
     SaveStateBody(good.Body);
     Expect(StateFileBody(good.File) == good.Body, "the saved file holds the machine's body");
-    good.Version1 = MakeStateFile(1, good.File, good.Body);
     InputRecording recording;
+    recording.Model = model;
     recording.State = good.File;
     recording.Changes = {{3, 0x01}, {40, 0x80}, {41, 0x00}};
     recording.Passes = 5000;
     good.Recording = EncodeRecording(recording);
     return good;
+}
+
+// Both models' good states; the machine is left in the Zolvo model's.
+struct GoodStates {
+    GoodState Model[MODEL_COUNT];
+    Bytes Version1;  // the Zolvo model's good state as a version 1 file
+};
+
+GoodStates MakeGoodStates() {
+    Platform = PlatformServices{};
+    SetFramePixelFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
+    StartMachine();
+    GoodStates good;
+    good.Model[MODEL_CONSOLE] = MakeGoodState(MODEL_CONSOLE);
+    good.Model[MODEL_ZOLVO] = MakeGoodState(MODEL_ZOLVO);
+    good.Version1 = MakeStateFile(1, good.Model[MODEL_ZOLVO].File, good.Model[MODEL_ZOLVO].Body);
+    return good;
+}
+
+// The machine in `model` at its good state.
+void UseModel(uint8_t model, const GoodState& good) {
+    if (CurrentMachineModel() == model) return;
+    LoadInModel(model);
+    std::string why;
+    Expect(LoadStateBytes(good.File.data(), good.File.size(), &why), "the good state loads in its model");
 }
 
 void Patch(Bytes& target, const uint8_t* patches, size_t size) {
@@ -112,12 +152,15 @@ void TryRecording(Bytes& file, const GoodState& good, Bytes& body) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const GoodState good = MakeGoodState();
+    static const GoodStates goods = MakeGoodStates();
     // Kept from input to input: the bodies and files here are hundreds of KB.
     static Bytes state;
     static Bytes body;
     if (size == 0) return 0;
 
+    const uint8_t model = (data[0] & 8) ? MODEL_CONSOLE : MODEL_ZOLVO;
+    const GoodState& good = goods.Model[model];
+    UseModel(model, good);
     const uint8_t* rest = data + 1;
     size_t restSize = size - 1;
     if ((data[0] & 7) >= 4) {
@@ -134,14 +177,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         state.assign(rest, rest + restSize);
         break;
     case 1:
-        state = good.Version1;
+        state = goods.Version1;
         Patch(state, rest, restSize);
         break;
     case 2:
         body = good.Body;
         Patch(body, rest, restSize);
         {
-            const Bytes packed = MakeStateFile(2, good.File, body);
+            const Bytes packed = MakeStateFile(model == MODEL_ZOLVO ? 2 : 3, good.File, body);
             state.assign(packed.begin(), packed.end());  // keeps the large buffer
         }
         break;

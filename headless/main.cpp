@@ -42,6 +42,7 @@ bool OpenSerialOutput(const std::string& path, std::string& error) {
 // first reset on.
 bool StartAndLoad(const HeadlessOptions& options, const PixelFormatChoice& format, std::string& error) {
     UsePixelFormat(format);
+    SetMachineModel(options.Model);
     StartMachine();
     const char* patch = options.PatchPath.empty() ? nullptr : options.PatchPath.c_str();
     if (LoadCartridgeFile(options.RomPath.c_str(), &error, false, patch))
@@ -106,7 +107,10 @@ int main(int argc, char** argv) {
     if (!OpenSerialOutput(options.SerialPath, error)) return Fail(2, error);
     if (!options.TracePath.empty() && !StartTrace(options.TracePath, options.TraceStart, error)) return Fail(2, error);
     if (!options.LoadStatePath.empty()) {
-        if (!LoadStateFile(options.LoadStatePath.c_str(), &error)) return Fail(1, error);
+        // A state of the other machine model is a wrong choice of model, as a
+        // recording of it is: exit code 2. Other refused states exit 1.
+        if (!LoadStateFile(options.LoadStatePath.c_str(), &error))
+            return Fail(error.rfind(OTHER_MODEL_REFUSAL, 0) == 0 ? 2 : 1, error);
         // The state's picture is the one shown until the next frame.
         if (keepFrames) KeepPresentedFrame(true);
         if (!options.ScreenshotPath.empty() && options.FrameBlending) KeepFramesForBlending(true);

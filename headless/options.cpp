@@ -29,6 +29,17 @@ bool ParseCount(const char* text, uint64_t& out, std::string& error, const char*
     return true;
 }
 
+// A machine model by its name (MachineModelName).
+bool ParseModel(const char* text, uint8_t& out, std::string& error) {
+    for (uint8_t model = 0; model < MODEL_COUNT; ++model)
+        if (std::strcmp(text, MachineModelName(model)) == 0) {
+            out = model;
+            return true;
+        }
+    error = std::string("--model must be zolvo or console, not \"") + text + "\"";
+    return false;
+}
+
 struct OptionSpec {
     const char* Name;
     const char* ValueName;  // null for an option without a value
@@ -38,6 +49,8 @@ struct OptionSpec {
 
 // One row per option; the usage text is built from this table.
 const OptionSpec OPTIONS[] = {
+    {"--model", "MODEL", "the machine model: zolvo (default), the program's own, or console, the console as documented",
+     [](HeadlessOptions& o, const char* v, std::string& e) { return ParseModel(v, o.Model, e); }},
     {"--frames", "N", "run until N frames ended: shown, passed with the LCD off, or 70224 passes without either; default 600",
      [](HeadlessOptions& o, const char* v, std::string& e) { return ParseCount(v, o.Frames, e, "--frames"); }},
     {"--max-passes", "N", "stop after N loop passes, whatever the frame count",

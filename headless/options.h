@@ -36,6 +36,7 @@ struct HeadlessOptions {
     bool EndWithPartner = false;         // linked: the run also ends when the partner leaves
     std::vector<std::string> Cheats;     // cheat codes, added to those of the cartridge's .cht
     std::string PatchPath;               // empty: the patch beside the cartridge, if any
+    uint8_t Model = 0;                   // the machine model (core/machine_model.h): 0 Zolvo, 1 console
 };
 
 enum ParseResult {

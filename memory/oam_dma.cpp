@@ -34,17 +34,21 @@ void WriteOamDma(uint8_t page) {
         Machine.MemoryImage[OAM_START + i] = ReadByte(uint16_t(source + i));
 }
 
+// The cycle that copies the last byte still holds OAM; the copy ends in the
+// cycle after it, unless a restart begins there.
 void StepOamDma() {
     if (Machine.DmaStartIn != 0 && --Machine.DmaStartIn == 0) {
         Machine.DmaCopying = 1;
         Machine.DmaIndex = 0;
         Machine.DmaSource = Machine.DmaNextSource;
+    } else if (Machine.DmaCopying && Machine.DmaIndex == OAM_TRANSFER_BYTES) {
+        Machine.DmaCopying = 0;
     }
     if (!Machine.DmaCopying) return;
     uint8_t byte = ReadByte(SourceAddress(uint16_t(Machine.DmaSource + Machine.DmaIndex)));
     Machine.MemoryImage[OAM_START + Machine.DmaIndex] = byte;
     Machine.DmaByte = byte;
-    if (++Machine.DmaIndex == OAM_TRANSFER_BYTES) Machine.DmaCopying = 0;
+    ++Machine.DmaIndex;
 }
 
 bool DmaBlocks(uint16_t address) {

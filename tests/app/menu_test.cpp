@@ -1,6 +1,6 @@
 // The menu "menu1": popups, items, labels with their mnemonics, identifiers,
-// grayed and checked states (the Sound menu's radio groups), separators, and
-// no shortcuts anywhere.
+// grayed and checked states (the Sound and Machine menus' radio groups),
+// separators, and no shortcuts anywhere.
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -54,7 +54,7 @@ private slots:
             QVERIFY(action->menu());
             titles << action->text();
         }
-        QCOMPARE(titles, (QStringList{"&Files", "&Sound", "&Resolution", "&About"}));
+        QCOMPARE(titles, (QStringList{"&Files", "&Sound", "&Resolution", "&Machine", "&About"}));
     }
 
     void itemsLabelsIdsAndStates() {
@@ -107,6 +107,8 @@ private slots:
             "&Resolution > &Colour Correction [40151]",
             "&Resolution > &Frame Blending [40152]",
             "&Resolution > &Integer Scaling [40153] checked",
+            "&Machine > &Zolvo Model [40171] checked",
+            "&Machine > &Console Model [40172]",
             "&About > Zolvo by the Zolvo developers, 2026 [40038]",
         };
         QCOMPARE(lines, expected);

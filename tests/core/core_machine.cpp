@@ -52,15 +52,33 @@ std::string RunTestRom(const std::string& name, long maxPasses) {
     return text;
 }
 
-std::vector<uint8_t> RunReportRom(const std::string& name, uint8_t model, long maxPasses) {
+namespace {
+// The last six bytes sent, when they are a whole report.
+bool EndsWithReport(const std::vector<uint8_t>& sent) {
+    if (sent.size() < REPORT_PASS.size()) return false;
+    std::vector<uint8_t> last(sent.end() - long(REPORT_PASS.size()), sent.end());
+    return last == REPORT_PASS || last == REPORT_FAIL;
+}
+}  // namespace
+
+std::vector<uint8_t> RunReportRom(const std::string& name, uint8_t model, long maxPasses, unsigned heldKeys) {
     PrepareMachine();
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
     SetMachineModel(model);
     StartMachine();
+    for (int key = 0; key < JOYPAD_BUTTONS; ++key) SetJoypadKey(key, (heldKeys >> key) & 1);
     RequestCartridgeLoad(TestRomPath(name).c_str());
-    for (long i = 0; i < maxPasses && Recorded.SerialBytes.size() < REPORT_PASS.size(); ++i) EmulationPass();
+    std::vector<uint8_t> sent;
+    bool reported = false;
+    for (long i = 0; i < maxPasses && !reported; ++i) {
+        EmulationPass();
+        if (Recorded.SerialBytes.size() == sent.size()) continue;
+        sent.assign(Recorded.SerialBytes.begin(), Recorded.SerialBytes.end());
+        reported = EndsWithReport(sent);
+    }
     SetMachineModel(MODEL_ZOLVO);
-    return std::vector<uint8_t>(Recorded.SerialBytes.begin(), Recorded.SerialBytes.end());
+    if (reported) sent.erase(sent.begin(), sent.end() - long(REPORT_PASS.size()));
+    return sent;
 }
 
 }  // namespace core_tests

@@ -41,8 +41,13 @@ const std::vector<uint8_t> REPORT_FAIL = {0x42, 0x42, 0x42, 0x42, 0x42, 0x42};
 
 // Runs such a cartridge from tests/roms in machine model `model` (core/
 // machine_model.h) until its six report bytes came over the serial port, or
-// `maxPasses` passes ran; returns the bytes it sent (fewer if it never
-// finished). The model is the Zolvo model again afterwards.
-std::vector<uint8_t> RunReportRom(const std::string& name, uint8_t model, long maxPasses = 60'000'000);
+// `maxPasses` passes ran; returns the report (or, if it never finished, every
+// byte it sent). A cartridge may send bytes of its own before the report (a
+// test of the serial port): the report is the last six bytes, once they are
+// a pass or a failure. `heldKeys` (bit i for the door's key i, JOYPAD_DOWN ...
+// JOYPAD_B) are held through the door from before the load. The model is the
+// Zolvo model again afterwards.
+std::vector<uint8_t> RunReportRom(const std::string& name, uint8_t model, long maxPasses = 60'000'000,
+                                  unsigned heldKeys = 0);
 
 }  // namespace core_tests

@@ -1,5 +1,6 @@
 // Input recordings: what was played, with keys at any moment and going back
-// on the way, plays again to the same machine; damaged files are refused.
+// on the way, plays again to the same machine, in either machine model;
+// damaged files and those of the other model are refused.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -40,8 +41,9 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-void Start(const std::string& rom, int rewindSeconds) {
+void Start(const std::string& rom, int rewindSeconds, uint8_t model = MODEL_ZOLVO) {
     FreshMachine();
+    SetMachineModel(model);
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
     StartMachine();
     SetRewindSeconds(rewindSeconds);
@@ -74,8 +76,9 @@ void Play(int firstFrame, int frames, int keyShift = 0) {
 
 // A recording written to `path`, replayed from a fresh start of the same
 // cartridge: the replay ends where the recording ended, with its frame.
-void ExpectReplayEndsAt(const std::string& rom, const std::string& path, const std::vector<uint8_t>& endBody) {
-    Start(rom, 0);
+void ExpectReplayEndsAt(const std::string& rom, const std::string& path, const std::vector<uint8_t>& endBody,
+                        uint8_t model = MODEL_ZOLVO) {
+    Start(rom, 0, model);
     for (int key = 0; key < 8; ++key) SetJoypadKey(key, false);  // live keys that must not matter
     SetJoypadKey(KEY_B, true);
     std::vector<uint8_t> bytes = ReadFile(path);
@@ -103,6 +106,7 @@ protected:
         for (int key = 0; key < 8; ++key) SetJoypadKey(key, false);
         EndMachine();
         SetRewindSeconds(0);
+        SetMachineModel(MODEL_ZOLVO);
         fs::remove_all(Dir);
     }
     std::string File(const char* name) { return (Dir / name).string(); }
@@ -121,9 +125,10 @@ TEST_F(InputRecordingTest, ARecordingStartedMidGameReplaysToTheSameMachine) {
         {"colour, double speed, HBlank VRAM transfers", TestRomPath("state_corners"), 0},
         {"battery RAM", TestRomPath("battery_boots"), 0},
     };
+    for (uint8_t model : {MODEL_ZOLVO, MODEL_CONSOLE})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Start(c.Rom, c.RewindSeconds);
+        SCOPED_TRACE(std::string(c.Name) + ", " + MachineModelName(model) + " model");
+        Start(c.Rom, c.RewindSeconds, model);
         Play(0, 25);
         RunPasses(1234);  // the recording starts in the middle of a frame
         std::string why;
@@ -134,7 +139,7 @@ TEST_F(InputRecordingTest, ARecordingStartedMidGameReplaysToTheSameMachine) {
         RunPasses(777);  // and ends in the middle of one
         std::vector<uint8_t> end = Body();
         ASSERT_TRUE(StopInputRecording(&why)) << why;
-        ExpectReplayEndsAt(c.Rom, File("run.zrec"), end);
+        ExpectReplayEndsAt(c.Rom, File("run.zrec"), end, model);
     }
 }
 
@@ -226,9 +231,9 @@ TEST_F(InputRecordingTest, TheFileKeepsEveryFieldAndDamagedFilesAreRefused) {
     refusals.push_back({"empty", {}, "not an input recording"});
     refusals.push_back({"a state file", SaveStateBytes(), "not an input recording"});
     std::vector<uint8_t> b = good;
-    b[8] = 2;
+    b[8] = 3;
     Reseal(b);
-    refusals.push_back({"another version", b, "version 2"});
+    refusals.push_back({"another version", b, "version 3"});
     b = good;
     b[40] ^= 0x20;
     refusals.push_back({"a flipped bit", b, "damaged"});
@@ -283,6 +288,68 @@ TEST_F(InputRecordingTest, TheFileKeepsEveryFieldAndDamagedFilesAreRefused) {
     EXPECT_EQ(Journal.Mode, JOURNAL_LIVE);
 }
 
+// A recording names its model: the Zolvo model's keeps version 1, as every
+// earlier recording (the state size right after the cartridge), the console
+// model's is version 2 with the model before the state size. Each plays only
+// in its own model; the other is refused naming both.
+TEST_F(InputRecordingTest, ARecordingPlaysOnlyInItsOwnModel) {
+    std::vector<uint8_t> made[MODEL_COUNT];
+    for (uint8_t model : {MODEL_ZOLVO, MODEL_CONSOLE}) {
+        Start(DEMO, 0, model);
+        Play(0, 5);
+        std::string why;
+        ASSERT_TRUE(StartInputRecording(File("run.zrec"), &why)) << why;
+        Play(5, 5);
+        ASSERT_TRUE(StopInputRecording(&why)) << why;
+        made[model] = ReadFile(File("run.zrec"));
+        ASSERT_GE(made[model].size(), 40u);
+    }
+    const std::vector<uint8_t>& zolvo = made[MODEL_ZOLVO];
+    const std::vector<uint8_t>& console = made[MODEL_CONSOLE];
+    auto u32 = [](const std::vector<uint8_t>& b, size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    };
+    EXPECT_EQ(u32(zolvo, 8), 1u);
+    EXPECT_EQ(std::memcmp(&zolvo[36], "ZOLVOSS", 7), 0);  // the state right after its size at 32
+    EXPECT_EQ(u32(zolvo, 32) + 36 + 1 + 8 + 9 * u32(zolvo, 36 + u32(zolvo, 32) + 1) + 8 + 8 + 4, zolvo.size());
+    EXPECT_EQ(u32(console, 8), 2u);
+    EXPECT_EQ(u32(console, 32), 1u);
+    EXPECT_EQ(std::memcmp(&console[40], "ZOLVOSS", 7), 0);
+    EXPECT_EQ(u32(console, 36 + 4 + 8), 3u);  // its state is a console-model state
+
+    std::vector<uint8_t> unknown = console;
+    unknown[32] = 7;
+    Reseal(unknown);
+    struct Case {
+        const char* Name;
+        uint8_t Running;
+        const std::vector<uint8_t>& Bytes;
+        const char* Says;  // empty: it plays
+    };
+    const Case cases[] = {
+        {"the Zolvo model's in the Zolvo model", MODEL_ZOLVO, zolvo, ""},
+        {"the console model's in the console model", MODEL_CONSOLE, console, ""},
+        {"the console model's in the Zolvo model", MODEL_ZOLVO, console,
+         "The recording was made in the console model; the machine runs the Zolvo model."},
+        {"the Zolvo model's in the console model", MODEL_CONSOLE, zolvo,
+         "The recording was made in the Zolvo model; the machine runs the console model."},
+        {"one of model 7", MODEL_CONSOLE, unknown, "machine model 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Start(DEMO, 0, c.Running);
+        InputRecording out;
+        std::string why;
+        bool plays = *c.Says == '\0';
+        EXPECT_EQ(DecodeRecording(c.Bytes.data(), c.Bytes.size(), out, &why), plays) << why;
+        if (plays) {
+            EXPECT_EQ(out.Model, c.Running);
+        } else {
+            EXPECT_NE(why.find(c.Says), std::string::npos) << why;
+        }
+    }
+}
+
 // The headless runner: --record writes the run, --replay plays it and checks
 // its last frame; a changed frame hash fails with exit 1, a bad file exit 2.
 int RunHeadless(const std::string& arguments, std::string* output = nullptr) {
@@ -331,6 +398,14 @@ TEST_F(InputRecordingTest, TheHeadlessRunnerRecordsAndReplays) {
     WriteFile(rec, bytes);
     std::string other = File("other.zrec");
     ASSERT_EQ(RunHeadless(TestRomPath("battery_boots") + " --no-save --frames 5 --record " + other, &out), 0) << out;
+    // The console model's recording plays with --model console only.
+    std::string console = File("console.zrec");
+    ASSERT_EQ(RunHeadless(rom + " --model console --no-save --frames 30 --keys '5:+a 9:-a' --record " + console, &out), 0)
+        << out;
+    EXPECT_EQ(RunHeadless(rom + " --model console --no-save --replay " + console, &out), 0) << out;
+    EXPECT_EQ(RunHeadless(rom + " --no-save --replay " + console, &out), 2) << out;
+    EXPECT_NE(out.find("The recording was made in the console model; the machine runs the Zolvo model."),
+              std::string::npos) << out;
     const Refused refused[] = {
         {"damaged", rom + " --replay " + rec},
         {"missing", rom + " --replay " + File("none.zrec")},

@@ -1,6 +1,6 @@
 // Rewind: going back N frames gives, byte for byte, the machine that ended the
 // frame N before, and playing on from there gives the same frames, sound and
-// serial bytes as the first time.
+// serial bytes as the first time, in either machine model.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,8 +22,9 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void Start(const std::string& rom, int seconds) {
+void Start(const std::string& rom, int seconds, uint8_t model = MODEL_ZOLVO) {
     FreshMachine();
+    SetMachineModel(model);
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
     StartMachine();
     SetRewindSeconds(seconds);
@@ -82,9 +83,10 @@ TEST(Rewind, GoingBackGivesTheEarlierMachineAndPlayingOnRepeatsIt) {
         {"battery RAM", TestRomPath("battery_boots")},
     };
     constexpr int FRAMES = 40, BACK = 13;
+    for (uint8_t model : {MODEL_ZOLVO, MODEL_CONSOLE})
     for (const RewindCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Start(c.Rom, 60);
+        SCOPED_TRACE(std::string(c.Name) + ", " + MachineModelName(model) + " model");
+        Start(c.Rom, 60, model);
         HoldAll(0);
         std::vector<std::vector<uint8_t>> bodies;
         std::vector<std::vector<uint8_t>> serial;
@@ -114,6 +116,7 @@ TEST(Rewind, GoingBackGivesTheEarlierMachineAndPlayingOnRepeatsIt) {
         EXPECT_EQ(Recorded.SerialBytes, serial.back());
         EndMachine();
     }
+    SetMachineModel(MODEL_ZOLVO);
 }
 
 TEST(Rewind, TheHistoryKeepsWhatWasAskedForAndNoMore) {

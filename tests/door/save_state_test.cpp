@@ -1,6 +1,7 @@
-// Machine states: a state continues the machine exactly, in the packed files
-// of today and the unpacked ones of version 1; a bad state is refused with the
-// running machine untouched.
+// Machine states: a state continues the machine exactly, in both machine
+// models, in the packed files of today and the unpacked ones of version 1; a
+// bad state, or one of the other model, is refused with the running machine
+// untouched.
 #include <gtest/gtest.h>
 
 #include <zstd.h>
@@ -65,11 +66,20 @@ protected:
     void TearDown() override {
         BatterySavesEnabled = true;
         TraceHook = nullptr;
+        SetMachineModel(MODEL_ZOLVO);
     }
 };
 
-void StartCartridge(const std::string& rom) {
+// The tests that hold in either machine model, run in each.
+class SaveStateInModel : public SaveState, public ::testing::WithParamInterface<uint8_t> {};
+
+std::string ModelTestName(const ::testing::TestParamInfo<uint8_t>& info) { return MachineModelName(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(BothModels, SaveStateInModel, ::testing::Values(MODEL_ZOLVO, MODEL_CONSOLE), ModelTestName);
+
+void StartCartridge(const std::string& rom, uint8_t model = MODEL_ZOLVO) {
     FreshMachine();
+    SetMachineModel(model);
     Platform.PresentFrame = HashFrame;
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
     StartMachine();
@@ -92,12 +102,17 @@ struct ContinueCase {
     const char* Rom;
     int FramesBefore;
     std::function<bool()> SaveWhen;  // after those frames, run on until this holds
+    // The same in the console model, where it differs: there HALT may hold
+    // up the HBlank VRAM transfer, so the moment is picked without it.
+    std::function<bool()> ConsoleSaveWhen = nullptr;
 };
 
 // Run on from a state in the same machine, and from the same state loaded
-// into a fresh start, as saved and as a version 1 file: the trace, the serial
-// bytes, every frame and the whole machine afterwards are the same.
-TEST_F(SaveState, AStateContinuesExactly) {
+// into a fresh start, as saved and (a Zolvo-model state) as a version 1 file:
+// the trace, the serial bytes, every frame and the whole machine afterwards
+// are the same.
+TEST_P(SaveStateInModel, AStateContinuesExactly) {
+    const uint8_t model = GetParam();
     const ContinueCase cases[] = {
         {"timing cartridge", "timing_timer", 2, [] { return true; }},
         {"picture cartridge mid-frame", "video_colour", 3, [] { return Machine.MemoryImage[REG_LY] == 70; }},
@@ -108,24 +123,29 @@ TEST_F(SaveState, AStateContinuesExactly) {
          [] {
              return Machine.SpeedFactor == 2 && Machine.HaltState == 1 && Machine.HdmaActive &&
                     Machine.HdmaBlocksLeft < 10;
-         }},
+         },
+         [] { return Machine.SpeedFactor == 2 && Machine.HdmaActive; }},
     };
     for (const ContinueCase& c : cases) {
         SCOPED_TRACE(c.Name);
         std::string rom = TestRomPath(c.Rom);
-        StartCartridge(rom);
+        StartCartridge(rom, model);
+        const std::function<bool()>& saveWhen =
+            model == MODEL_CONSOLE && c.ConsoleSaveWhen ? c.ConsoleSaveWhen : c.SaveWhen;
         for (int i = 0; i < c.FramesBefore; ++i) RunUntilNextFrame();
-        for (int pass = 0; pass < 200000 && !c.SaveWhen(); ++pass) RunPasses(1);
-        ASSERT_TRUE(c.SaveWhen());
+        for (int pass = 0; pass < 200000 && !saveWhen(); ++pass) RunPasses(1);
+        ASSERT_TRUE(saveWhen());
         Bytes state = SaveStateBytes();
 
         Observed first = Watch(6);
         Bytes serialFirst = Recorded.SerialBytes;
         Bytes endFirst = SaveStateBytes();
 
-        for (const Bytes& file : {state, AsVersion1(state)}) {
+        std::vector<Bytes> files = {state};
+        if (model == MODEL_ZOLVO) files.push_back(AsVersion1(state));  // version 1 states are Zolvo-model states
+        for (const Bytes& file : files) {
             SCOPED_TRACE(file == state ? "as saved" : "version 1");
-            StartCartridge(rom);
+            StartCartridge(rom, model);
             std::string why;
             ASSERT_TRUE(LoadStateBytes(file.data(), file.size(), &why)) << why;
             Observed second = Watch(6);
@@ -137,24 +157,31 @@ TEST_F(SaveState, AStateContinuesExactly) {
     }
 }
 
-// A saved file is version 2: the header readable as it is, the body packed as
-// one frame that unpacks to the machine's body; the same machine gives the
-// same bytes; a version 1 file of the same body loads to the same machine.
-TEST_F(SaveState, TheFileIsPackedAndAVersion1FileStillLoads) {
+// A saved file is version 2 in the Zolvo model and version 3 in the console
+// model (door/save_state.h): the header readable as it is, version 3's model
+// after the packed size, the body packed as one frame that unpacks to the
+// machine's body; the same machine gives the same bytes; in the Zolvo model,
+// a version 1 file of the same body loads to the same machine.
+TEST_P(SaveStateInModel, TheFileIsPackedAndAVersion1FileStillLoads) {
+    const uint8_t model = GetParam();
+    const size_t header = model == MODEL_ZOLVO ? 72 : 76;
     std::string rom = std::string(ZOLVO_BINARY_DIR) + "/demo/zolvo-demo.gbc";
-    StartCartridge(rom);
+    StartCartridge(rom, model);
     for (int i = 0; i < 120; ++i) RunUntilNextFrame();
     Bytes state = SaveStateBytes();
-    ASSERT_GE(state.size(), 72u + 4u);
+    ASSERT_GE(state.size(), header + 4u);
     EXPECT_EQ(std::memcmp(state.data(), "ZOLVOSS\0", 8), 0);
-    EXPECT_EQ(GetU32(state, 8), 2u);
+    EXPECT_EQ(GetU32(state, 8), model == MODEL_ZOLVO ? 2u : 3u);
+    if (model == MODEL_CONSOLE) {
+        EXPECT_EQ(GetU32(state, 72), 1u);
+    }
     std::ifstream in(rom, std::ios::binary);
     Bytes image{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(GetU32(state, 12), Crc32(image.data(), image.size()));
     EXPECT_EQ(std::memcmp(&state[16], Machine.CartTitle, 16), 0);
     EXPECT_EQ(GetU32(state, 20 + 12), uint32_t(Machine.BytesPerPixel));
     EXPECT_EQ(GetU32(state, 20 + 16), uint32_t(Machine.FramePitch));
-    EXPECT_EQ(72u + GetU32(state, 68) + 4u, state.size());
+    EXPECT_EQ(header + GetU32(state, 68) + 4u, state.size());
     EXPECT_EQ(GetU32(state, state.size() - 4), Crc32(state.data(), state.size() - 4));
     Bytes body = StateFileBody(state);
     Bytes running;
@@ -164,6 +191,7 @@ TEST_F(SaveState, TheFileIsPackedAndAVersion1FileStillLoads) {
     // The demo's state is some 570 KB unpacked, most of it zeros.
     EXPECT_LE(state.size(), 16u * 1024u);
     EXPECT_TRUE(SaveStateBytes() == state) << "the same machine gave other bytes";
+    if (model != MODEL_ZOLVO) return;
 
     Bytes old = AsVersion1(state);
     ASSERT_EQ(old.size(), 68u + running.size() + 4u);
@@ -244,7 +272,7 @@ TEST_F(SaveState, BadStatesAreRefusedAndTheMachineIsUntouched) {
          "another cartridge"},
         {"another display format", [&](const Bytes& g, uint32_t v) { return Changed(file(g, v), 36, g[36] ^ 1); },
          "display format"},
-        {"a later version", [&](const Bytes& g, uint32_t v) { return Changed(file(g, v), 8, 3); }, "format version 3"},
+        {"a later version", [&](const Bytes& g, uint32_t v) { return Changed(file(g, v), 8, 4); }, "format version 4"},
         {"version 0", [&](const Bytes& g, uint32_t v) { return Changed(file(g, v), 8, 0); }, "format version 0"},
         {"not a state", [&](const Bytes& g, uint32_t v) { return Changed(file(g, v), 0, 'X'); }, "not a machine state"},
         {"bad checksum",
@@ -327,8 +355,8 @@ TEST_F(SaveState, BadStatesAreRefusedAndTheMachineIsUntouched) {
 }
 
 // Through files, and with the battery save following the state's RAM.
-TEST_F(SaveState, AFileRoundTripAndTheSlotNames) {
-    StartCartridge(TestRomPath("timing_timer"));
+TEST_P(SaveStateInModel, AFileRoundTripAndTheSlotNames) {
+    StartCartridge(TestRomPath("timing_timer"), GetParam());
     RunUntilNextFrame();
     std::string path = TempDir() + "/game.ss2";
     std::string why;
@@ -341,6 +369,58 @@ TEST_F(SaveState, AFileRoundTripAndTheSlotNames) {
     EXPECT_EQ(Machine.CartRamDirty, 1);
     EXPECT_EQ(StateSlotPath("/games/tetris.gb", 1), "/games/tetris.ss1");
     EXPECT_EQ(StateSlotPath("/games.d/tetris", 4), "/games.d/tetris.ss4");
+}
+
+// A state loads only into the model it was saved in: the other model's is
+// refused with a message naming both, and the running machine is untouched.
+// Versions 1 and 2 are the Zolvo model's; version 3 says its model.
+TEST_F(SaveState, AStateOfTheOtherModelIsRefusedNamingBoth) {
+    const std::string rom = TestRomPath("timing_timer");
+    Bytes saved[MODEL_COUNT];
+    for (uint8_t model : {MODEL_ZOLVO, MODEL_CONSOLE}) {
+        StartCartridge(rom, model);
+        RunUntilNextFrame();
+        saved[model] = SaveStateBytes();
+    }
+    const Bytes& zolvo = saved[MODEL_ZOLVO];
+    const Bytes& console = saved[MODEL_CONSOLE];
+    Bytes zolvoAsVersion3 = MakeStateFile(3, zolvo, StateFileBody(zolvo));  // says it is the Zolvo model's
+    Bytes unknownModel = console;
+    unknownModel[72] = 7;
+    FixStateCrc(unknownModel);
+    struct Case {
+        const char* Name;
+        uint8_t Running;
+        Bytes File;
+        bool Loads;
+        const char* Says;
+    };
+    const char* zolvoInConsole = "The state was saved in the Zolvo model; the machine runs the console model.";
+    const Case cases[] = {
+        {"a console state in the Zolvo model", MODEL_ZOLVO, console, false,
+         "The state was saved in the console model; the machine runs the Zolvo model."},
+        {"a version 2 state in the console model", MODEL_CONSOLE, zolvo, false, zolvoInConsole},
+        {"a version 1 state in the console model", MODEL_CONSOLE, AsVersion1(zolvo), false, zolvoInConsole},
+        {"a version 3 state of the Zolvo model in the console model", MODEL_CONSOLE, zolvoAsVersion3, false,
+         zolvoInConsole},
+        {"a version 3 state of the Zolvo model in the Zolvo model", MODEL_ZOLVO, zolvoAsVersion3, true, ""},
+        {"a state of model 7", MODEL_CONSOLE, unknownModel, false, "machine model 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartCartridge(rom, c.Running);
+        RunUntilNextFrame();
+        RunUntilNextFrame();
+        Bytes before = SaveStateBytes();
+        std::string why;
+        EXPECT_EQ(LoadStateBytes(c.File.data(), c.File.size(), &why), c.Loads) << why;
+        if (c.Loads) {
+            EXPECT_TRUE(SaveStateBytes() == zolvo);
+            continue;
+        }
+        EXPECT_NE(why.find(c.Says), std::string::npos) << why;
+        EXPECT_TRUE(SaveStateBytes() == before) << "the running machine changed";
+    }
 }
 
 }  // namespace

@@ -154,6 +154,48 @@ TEST(HeadlessRunner, ABadStateEndsWithExitCode1) {
     EXPECT_NE(run.Err.find("not a machine state"), std::string::npos) << run.Err;
 }
 
+// --model chooses the machine model; a state saved in one model is refused in
+// the other with the message naming both, as a wrong choice of model (exit 2,
+// as for a recording). Version 3 states name the console model
+// (door/save_state.h).
+TEST(HeadlessRunner, TheModelOptionAndStatesOfEachModel) {
+    RunResult wrong = RunHeadless(Rom("timing_trace") + " --model=gameboy");
+    EXPECT_EQ(wrong.ExitCode, 2);
+    EXPECT_NE(wrong.Err.find("--model must be zolvo or console, not \"gameboy\""), std::string::npos) << wrong.Err;
+
+    std::string dir = TempDir();
+    struct Saved {
+        const char* Option;
+        const char* File;
+        uint8_t Version;
+    };
+    const Saved saved[] = {{"", "zolvo.ss1", 2}, {" --model zolvo", "zolvo-named.ss1", 2}, {" --model console", "console.ss1", 3}};
+    for (const Saved& s : saved) {
+        RunResult run = RunHeadless(Rom("timing_trace") + s.Option + " --frames 2 --save-state '" + dir + "/" + s.File + "'");
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(uint8_t(ReadText(dir + "/" + s.File).at(8)), s.Version) << s.File;
+    }
+    EXPECT_TRUE(ReadText(dir + "/zolvo-named.ss1") == ReadText(dir + "/zolvo.ss1"));  // the default is the Zolvo model
+    struct Load {
+        const char* Option;
+        const char* File;
+        int ExitCode;
+        const char* Says;
+    };
+    const Load loads[] = {
+        {" --model console", "console.ss1", 0, ""},
+        {"", "zolvo.ss1", 0, ""},
+        {"", "console.ss1", 2, "The state was saved in the console model; the machine runs the Zolvo model."},
+        {" --model console", "zolvo.ss1", 2, "The state was saved in the Zolvo model; the machine runs the console model."},
+    };
+    for (const Load& l : loads) {
+        SCOPED_TRACE(std::string(l.File) + l.Option);
+        RunResult run = RunHeadless(Rom("timing_trace") + l.Option + " --frames 1 --load-state '" + dir + "/" + l.File + "'");
+        EXPECT_EQ(run.ExitCode, l.ExitCode) << run.Err;
+        EXPECT_NE(run.Err.find(l.Says), std::string::npos) << run.Err;
+    }
+}
+
 TEST(HeadlessRunner, FramesCountsPresentedFrames) {
     RunResult run = RunHeadless(Rom("timing_trace") + " --frames 3 --bench");
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
@@ -181,6 +223,8 @@ TEST(HeadlessRunner, BadOptionsEndWithExitCode2) {
         "ROM --max-passes -4",             // not a whole number
         "ROM --bench=1",                   // a flag takes no value
         "ROM ROM",                         // two cartridges
+        "ROM --model gameboy",             // no such machine model
+        "ROM --model",                     // a model missing
     };
     for (const char* args : cases) {
         std::string line = args;
@@ -195,7 +239,7 @@ TEST(HeadlessRunner, BadOptionsEndWithExitCode2) {
 TEST(HeadlessRunner, HelpListsTheOptions) {
     RunResult run = RunHeadless("--help");
     EXPECT_EQ(run.ExitCode, 0);
-    for (const char* option : {"--frames", "--serial", "--bench", "--max-passes", "--trace", "--trace-start"})
+    for (const char* option : {"--frames", "--serial", "--bench", "--max-passes", "--trace", "--trace-start", "--model"})
         EXPECT_NE(run.Out.find(option), std::string::npos) << option;
 }
 

@@ -80,18 +80,27 @@ void RunPair(Side& a, const std::string& aArgs, Side& b, const std::string& bArg
     Collect(b, "b");
 }
 
+// In either machine model on either side: the wire is the same, and in the
+// console model a byte arrives when the driver's shifting of it ends (eight
+// bits at 8192 Hz), so 256 bytes still fit in the driver's frames.
 TEST(LinkPair, EveryByteCrossesBothWays) {
-    Side waiter = Copy("link_waiter", "waiter"), driver = Copy("link_driver", "driver");
-    // The driver ends after its frames; the waiter when the driver has gone.
-    RunPair(waiter, "--frames 1000000 --end-with-partner --link-timeout 5000", driver,
-            "--frames 40 --link-timeout 5000");
-    ASSERT_EQ(waiter.ExitCode, 0) << waiter.Err;
-    ASSERT_EQ(driver.ExitCode, 0) << driver.Err;
-    ASSERT_EQ(waiter.Count(), 256);
-    ASSERT_EQ(driver.Count(), 256);
-    for (int n = 0; n < 256; ++n) {
-        EXPECT_EQ(waiter.Received(n), DriverSends(n)) << n;
-        EXPECT_EQ(driver.Received(n), WaiterAnswers(n)) << n;
+    const char* models[][2] = {{"zolvo", "zolvo"}, {"console", "console"}, {"zolvo", "console"}, {"console", "zolvo"}};
+    for (auto& [waiterModel, driverModel] : models) {
+        SCOPED_TRACE(std::string("waiter ") + waiterModel + ", driver " + driverModel);
+        std::string tag = std::string(waiterModel) + "-" + driverModel;
+        Side waiter = Copy("link_waiter", "waiter-" + tag), driver = Copy("link_driver", "driver-" + tag);
+        // The driver ends after its frames; the waiter when the driver has gone.
+        RunPair(waiter,
+                std::string("--model ") + waiterModel + " --frames 1000000 --end-with-partner --link-timeout 5000",
+                driver, std::string("--model ") + driverModel + " --frames 40 --link-timeout 5000");
+        ASSERT_EQ(waiter.ExitCode, 0) << waiter.Err;
+        ASSERT_EQ(driver.ExitCode, 0) << driver.Err;
+        ASSERT_EQ(waiter.Count(), 256);
+        ASSERT_EQ(driver.Count(), 256);
+        for (int n = 0; n < 256; ++n) {
+            EXPECT_EQ(waiter.Received(n), DriverSends(n)) << n;
+            EXPECT_EQ(driver.Received(n), WaiterAnswers(n)) << n;
+        }
     }
 }
 

@@ -30,11 +30,12 @@ Bytes StateFileBody(const Bytes& file) {
         if (file.size() != 68 + uint64_t(bodySize) + CRC_SIZE) return {};
         return Bytes(file.begin() + 68, file.begin() + 68 + bodySize);
     }
-    if (file.size() < 72 + CRC_SIZE) return {};
+    size_t header = version == 2 ? 72 : 76;  // version 3 names its model after the packed size
+    if (file.size() < header + CRC_SIZE) return {};
     uint32_t packedSize = GetU32(&file[68]);
-    if (file.size() != 72 + uint64_t(packedSize) + CRC_SIZE) return {};
+    if (file.size() != header + uint64_t(packedSize) + CRC_SIZE) return {};
     Bytes body(bodySize);
-    size_t got = ZSTD_decompress(body.data(), body.size(), &file[72], packedSize);
+    size_t got = ZSTD_decompress(body.data(), body.size(), &file[header], packedSize);
     if (ZSTD_isError(got) || got != bodySize) return {};
     return body;
 }
@@ -54,11 +55,17 @@ Bytes MakeStateFile(uint32_t version, const Bytes& like, const Bytes& body) {
         size_t size = ZSTD_compressCCtx(packer, packed.data(), packed.size(), body.data(), body.size(), 1);
         if (ZSTD_isError(size)) return {};
         AppendU32(file, uint32_t(size));
+        if (version >= 3) AppendU32(file, StateFileModel(like));
         file.insert(file.end(), packed.begin(), packed.begin() + size);
     }
     file.resize(file.size() + CRC_SIZE);
     FixStateCrc(file);
     return file;
+}
+
+uint32_t StateFileModel(const Bytes& file) {
+    if (file.size() < 76 || GetU32(&file[8]) < 3) return 0;
+    return GetU32(&file[72]);
 }
 
 void FixStateCrc(Bytes& file) {

@@ -36,6 +36,7 @@ void FreshMachine() {
     new (&Machine) MachineState();
     std::memcpy(Machine.OpcodeTable, table, sizeof table);
     std::memcpy(Machine.ConsoleOpcodeTable, consoleTable, sizeof consoleTable);
+    SetMachineModel(MODEL_ZOLVO);  // and no model waits for a load
     SetRewindSeconds(0);
     ClearRewindHistory();
     Recorded = RecordingPlatform{};

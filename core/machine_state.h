@@ -168,6 +168,12 @@ struct MachineState {
     int32_t RomBankRegister = 0;
     int32_t Mbc1Mode = 0;
     int32_t RamBank = 0;
+    // The console model's own controller state (memory/address_space.cpp),
+    // walked only in that model so that Zolvo-model states keep their bytes:
+    // the ROM image offset shown at 0x0000-0x3FFF (MBC1 in mode 1; 0 in the
+    // Zolvo model, always), and whether external RAM is enabled.
+    int32_t RomBank0Offset = 0;
+    uint8_t CartRamEnabled = 0;
     uint8_t VramBank1[MEMORY_SIZE] = {};  // only 0x8000-0x9FFF is used
     uint8_t WramBanks[WRAM_BANK_COUNT][WRAM_BANK_SIZE] = {};
     uint8_t CartRam[CART_RAM_BANKS * CART_RAM_BANK_SIZE] = {};

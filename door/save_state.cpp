@@ -63,6 +63,7 @@ constexpr StateWalker STATE_WALKERS[] = {
     WalkConsoleTimerState,     // core/timer.h: the counter and the overflow
     WalkOamDmaState,           // memory/oam_dma.h: the copy under way
     WalkJoypadLinesState,      // memory/joypad_register.h: the key lines as last seen
+    WalkConsoleBankState,      // memory/: the bank controllers' ROM bank at 0x0000 and RAM enable
 };
 
 void WalkMachine(StateStream& s) {
@@ -148,9 +149,15 @@ bool Within(int64_t value, int64_t low, int64_t high) { return value >= low && v
 // expects a fixed set of values. Returns the first bad one, or null.
 const char* InvalidField() {
     int64_t romBytes = int64_t(Machine.RomBankCount) * int64_t(ROM_BANK_SIZE);
-    if (Machine.RomBankOffset < 0 || Machine.RomBankOffset % 0x4000 != 0 ||
+    // The console model's controllers can show bank 0 at 0x4000 (offset -0x4000).
+    int32_t lowestOffset = Machine.Model == MODEL_CONSOLE ? -0x4000 : 0;
+    if (Machine.RomBankOffset < lowestOffset || Machine.RomBankOffset % 0x4000 != 0 ||
         int64_t(Machine.RomBankOffset) + 0x8000 > romBytes)
         return "the ROM bank";
+    if (Machine.RomBank0Offset < 0 || Machine.RomBank0Offset % 0x4000 != 0 ||
+        int64_t(Machine.RomBank0Offset) + 0x4000 > romBytes)
+        return "the ROM bank at 0x0000";
+    if (!Within(Machine.CartRamEnabled, 0, 1)) return "the cartridge RAM enable";
     if (!Within(Machine.RomBankRegister, 0, 0x1FF)) return "the ROM bank register";
     if (!Within(Machine.RamBank, 0, int64_t(CART_RAM_BANKS) - 1)) return "the cartridge RAM bank";
     if (!Within(Machine.Mbc1Mode, 0, 1)) return "the MBC1 mode";

@@ -31,9 +31,13 @@ inline uint8_t* CartRamByte(uint16_t address) {
     return &Machine.CartRam[size_t(Machine.RamBank) * CART_RAM_BANK_SIZE + (address - 0xA000)];
 }
 
-// Offers a write to the ROM area to the cartridge's bank controller. Returns
-// true if the controller took it.
-bool BankControllerWrite(uint16_t address, uint8_t value) {
+void MapRomBankPages();
+void MapRomPages(unsigned firstPage, unsigned endPage, size_t imageOffset);
+
+// The Zolvo model's controllers: external RAM is always enabled, a ROM bank
+// number wraps at the ROM's bank count, and MBC1's mode 1 makes the 0x4000
+// register the RAM bank (docs/machine-model.md).
+bool BankControllerWriteZolvo(uint16_t address, uint8_t value) {
     switch (Machine.CartType) {
     case 2:  // MBC1
         if (address < 0x2000) return false;  // RAM is always enabled
@@ -88,6 +92,147 @@ bool BankControllerWrite(uint16_t address, uint8_t value) {
     }
 }
 
+// --- The console model's controllers, as Pan Docs documents MBC1, MBC2,
+// MBC3 and MBC5. A bank number's bits above what the cartridge's size needs
+// are not connected: the number is masked, not taken modulo.
+
+// The bits a bank number below `count` needs: 63 for 64 banks, 127 for 72.
+uint32_t BankMask(uint32_t count) {
+    uint32_t mask = 0;
+    while (mask + 1 < count) mask = (mask << 1) | 1;
+    return mask;
+}
+
+// Masking reaches past the end only for the three ROM sizes that are not a
+// power of two (72, 80 and 96 banks); such a number then wraps, our choice,
+// so that a read never leaves the image.
+uint32_t ConnectedBank(uint32_t bank, uint32_t count) {
+    if (count == 0) return 0;
+    bank &= BankMask(count);
+    return bank < count ? bank : bank % count;
+}
+
+// The switchable area 0x4000-0x7FFF shows `bank` (0 is allowed: MBC5 and a
+// masked MBC1 number can show bank 0 there).
+void ShowRomBank(uint32_t bank) {
+    Machine.RomBankOffset = int32_t(ConnectedBank(bank, Machine.RomBankCount) * 0x4000) - 0x4000;
+    MapRomBankPages();
+}
+
+void SelectRamBank(uint32_t bank) { Machine.RamBank = int32_t(ConnectedBank(bank, uint32_t(Machine.RamBankCount))); }
+
+// 0x0000-0x1FFF: 0x0A in the low nibble enables external RAM (and MBC3's
+// clock registers); any other value disables it.
+void WriteRamEnable(uint8_t value) { Machine.CartRamEnabled = (value & 0x0F) == 0x0A ? 1 : 0; }
+
+// A cartridge without a controller has no enable: its RAM, if any, is always on.
+bool ExternalRamOn() { return Machine.CartRamEnabled || Machine.CartType == 1; }
+
+// MBC1. RomBankRegister keeps the 5-bit register in bits 0-4 and the 2-bit
+// one in bits 5-6. The 5-bit register's 0 counts as 1 before the 2-bit one
+// joins it, so 0x20, 0x40 and 0x60 show 0x21, 0x41 and 0x61. In mode 1 the
+// 2-bit register also picks the bank at 0x0000-0x3FFF (its number << 5) and
+// the RAM bank; in mode 0 those are bank 0.
+void ApplyMbc1Banks() {
+    uint32_t low = uint32_t(Machine.RomBankRegister) & 0x1F;
+    uint32_t high = (uint32_t(Machine.RomBankRegister) >> 5) & 3;
+    ShowRomBank((high << 5) | (low == 0 ? 1 : low));
+    bool mode1 = Machine.Mbc1Mode == 1;
+    int32_t bank0Offset = int32_t(ConnectedBank(mode1 ? high << 5 : 0, Machine.RomBankCount) * 0x4000);
+    if (bank0Offset != Machine.RomBank0Offset) {
+        Machine.RomBank0Offset = bank0Offset;
+        MapRomPages(0x00, 0x40, size_t(bank0Offset));
+    }
+    SelectRamBank(mode1 ? high : 0);
+}
+
+void Mbc1WriteConsole(uint16_t address, uint8_t value) {
+    if (address < 0x2000) {
+        WriteRamEnable(value);
+        return;
+    }
+    if (address < 0x4000)
+        Machine.RomBankRegister = (Machine.RomBankRegister & 0x60) | (value & 0x1F);
+    else if (address < 0x6000)
+        Machine.RomBankRegister = (Machine.RomBankRegister & 0x1F) | ((value & 3) << 5);
+    else
+        Machine.Mbc1Mode = value & 1;
+    ApplyMbc1Banks();
+}
+
+// MBC2: in 0x0000-0x3FFF, address bit 8 picks the register: clear, the RAM
+// enable; set, the 4-bit ROM bank (0 counts as 1). 0x4000-0x7FFF holds none.
+void Mbc2WriteConsole(uint16_t address, uint8_t value) {
+    if (address >= 0x4000) return;
+    if (!(address & 0x0100)) {
+        WriteRamEnable(value);
+        return;
+    }
+    Machine.RomBankRegister = value & 0x0F;
+    ShowRomBank(Machine.RomBankRegister == 0 ? 1 : uint32_t(Machine.RomBankRegister));
+}
+
+// MBC3: a 7-bit ROM bank (0 counts as 1), RAM banks 0-3 or a clock register,
+// and the clock's latch, on cartridges with a clock.
+void Mbc3WriteConsole(uint16_t address, uint8_t value) {
+    if (address < 0x2000) {
+        WriteRamEnable(value);
+    } else if (address < 0x4000) {
+        Machine.RomBankRegister = value & 0x7F;
+        ShowRomBank(Machine.RomBankRegister == 0 ? 1 : uint32_t(Machine.RomBankRegister));
+    } else if (address < 0x6000) {
+        SelectRamBank(value & 3);
+        if (Machine.Rtc.Present) SelectRtcRegister(value);
+    } else if (Machine.Rtc.Present) {
+        WriteRtcLatch(value);
+    }
+}
+
+// MBC5: a 9-bit ROM bank, its low 8 bits at 0x2000-0x2FFF and bit 8 at
+// 0x3000-0x3FFF, bank 0 included; RAM banks 0-15.
+void Mbc5WriteConsole(uint16_t address, uint8_t value) {
+    if (address < 0x2000) {
+        WriteRamEnable(value);
+    } else if (address < 0x3000) {
+        Machine.RomBankRegister = (Machine.RomBankRegister & 0x100) | value;
+        ShowRomBank(uint32_t(Machine.RomBankRegister));
+    } else if (address < 0x4000) {
+        Machine.RomBankRegister = (Machine.RomBankRegister & 0xFF) | ((value & 1) << 8);
+        ShowRomBank(uint32_t(Machine.RomBankRegister));
+    } else if (address < 0x6000) {
+        SelectRamBank(value & 0x0F);
+    }
+}
+
+// Every write to the ROM area goes to the controller; without one it is lost.
+// Kept out of line, so that the Zolvo model's bus stays as it was.
+[[gnu::noinline, gnu::cold]] bool BankControllerWriteConsole(uint16_t address, uint8_t value) {
+    switch (Machine.CartType) {
+    case 2: Mbc1WriteConsole(address, value); break;
+    case 3: Mbc2WriteConsole(address, value); break;
+    case 4: Mbc3WriteConsole(address, value); break;
+    case 5: Mbc5WriteConsole(address, value); break;
+    default: break;
+    }
+    return true;
+}
+
+// Offers a write to the ROM area to the cartridge's bank controller. Returns
+// true if the controller took it. A bank write is rare, so the model is
+// looked at here.
+bool BankControllerWrite(uint16_t address, uint8_t value) {
+    if (Machine.Model == MODEL_CONSOLE) return BankControllerWriteConsole(address, value);
+    return BankControllerWriteZolvo(address, value);
+}
+
+// External RAM in the console model, where its pages are null (disabled,
+// MBC2's, a clock register, or none): disabled or absent RAM reads 0xFF and
+// takes no writes. MBC2's 512 half-bytes repeat through 0xA000-0xBFFF, and
+// their upper half reads 1s.
+// Kept out of line, so that the Zolvo model's decode stays as it was.
+[[gnu::noinline, gnu::cold]] uint8_t ReadExternalRamConsole(uint16_t address);
+[[gnu::noinline, gnu::cold]] void WriteExternalRamConsole(uint16_t address, uint8_t value);
+
 // The machine kind that decides the banked pages: the colour machine, or a
 // colour cartridge, whose machine becomes the colour one at its next reset.
 bool ColourBanksPossible() {
@@ -135,6 +280,13 @@ void MapExternalRamPages() {
         Machine.WritePages[page] = nullptr;
     }
     if (Machine.RomImage == nullptr) return;
+    if (Machine.Model == MODEL_CONSOLE) {
+        // Only enabled plain RAM is read straight; everything else (and every
+        // write, which marks the RAM dirty) takes the full decode.
+        if (ExternalRamOn() && Machine.CartType != 3 && Machine.Rtc.Selected == 0 && Machine.RamBankCount != 0)
+            MapPages(Machine.ReadPages, 0xA0, 0xC0, static_cast<const uint8_t*>(CartRamByte(0xA000)));
+        return;
+    }
     if (const uint8_t* cartRam = CartRamReadBase()) {
         MapPages(Machine.ReadPages, 0xA0, 0xC0, cartRam);
         // Writes to external RAM mark it dirty; without it the area is the image's own.
@@ -160,7 +312,7 @@ void RemapMemory() {
     uint8_t* memory = Machine.MemoryImage;
     bool colour = ColourBanksPossible();
 
-    MapRomPages(0x00, 0x40, 0);
+    MapRomPages(0x00, 0x40, size_t(Machine.RomBank0Offset));  // 0 but in the console model's MBC1 mode 1
     MapRomBankPages();
     if (!colour) MapPages(reads, 0x80, 0xA0, static_cast<const uint8_t*>(memory + 0x8000));
     MapExternalRamPages();
@@ -195,7 +347,8 @@ inline uint8_t DecodeRead(uint16_t address) {
     if (rom == nullptr) return 0;
     if (address >= 0xFF80) return Machine.MemoryImage[address];  // high RAM and IE: plain, first
     if (address < 0x8000) {
-        if (Machine.CartType == 1 || address < 0x4000) return rom[address];
+        if (address < 0x4000) return rom[address + Machine.RomBank0Offset];
+        if (Machine.CartType == 1) return rom[address];
         return rom[address + Machine.RomBankOffset];
     }
     if (address >= 0xE000 && address <= 0xFDFF) address -= 0x2000;
@@ -204,8 +357,10 @@ inline uint8_t DecodeRead(uint16_t address) {
         if (address >= 0xD000 && address <= 0xDFFF) return *WramBankByte(address);
         if (address == REG_BCPD || address == REG_OCPD) return ReadPaletteDataRegister(address);
     }
-    // A selected clock register (only ever on cartridges with a clock) hides the RAM.
-    if (address >= 0xA000 && address <= 0xBFFF && Machine.Rtc.Selected != 0) return ReadRtcRegister();
+    // A selected clock register (only ever on cartridges with a clock) hides
+    // the RAM; the console model's external RAM has its own decode.
+    if (address >= 0xA000 && address <= 0xBFFF && (Machine.Rtc.Selected != 0 || Machine.Model == MODEL_CONSOLE))
+        return Machine.Model == MODEL_CONSOLE ? ReadExternalRamConsole(address) : ReadRtcRegister();
     if (Machine.RamBankCount != 0 && address >= 0xA000 && address <= 0xBFFF) return *CartRamByte(address);
     return Machine.MemoryImage[address];
 }
@@ -267,8 +422,11 @@ void WriteByteSlow(uint16_t address, uint8_t value) {
     }
     // Registers 0xFF00-0xFF49 carry their side effects; all above are plain stores.
     if (address >= 0xFF00 && address <= 0xFF49) WriteIoRegister(address, value);
-    if (address >= 0xA000 && address <= 0xBFFF && Machine.Rtc.Selected != 0) {
-        WriteRtcRegister(value);
+    if (address >= 0xA000 && address <= 0xBFFF && (Machine.Rtc.Selected != 0 || Machine.Model == MODEL_CONSOLE)) {
+        if (Machine.Model == MODEL_CONSOLE)
+            WriteExternalRamConsole(address, value);
+        else
+            WriteRtcRegister(value);
         return;
     }
     if (Machine.RamBankCount != 0 && address >= 0xA000 && address <= 0xBFFF) {
@@ -278,6 +436,34 @@ void WriteByteSlow(uint16_t address, uint8_t value) {
     }
     Machine.MemoryImage[address] = value;
 }
+
+namespace {
+
+uint8_t ReadExternalRamConsole(uint16_t address) {
+    if (!ExternalRamOn()) return 0xFF;
+    if (Machine.CartType == 3) return uint8_t(0xF0 | Machine.CartRam[(address - 0xA000) & 0x1FF]);
+    if (Machine.Rtc.Selected != 0) return ReadRtcRegister();
+    if (Machine.RamBankCount == 0) return 0xFF;
+    return *CartRamByte(address);
+}
+
+void WriteExternalRamConsole(uint16_t address, uint8_t value) {
+    if (!ExternalRamOn()) return;
+    if (Machine.CartType == 3) {
+        Machine.CartRam[(address - 0xA000) & 0x1FF] = value & 0x0F;
+        Machine.CartRamDirty = 1;
+        return;
+    }
+    if (Machine.Rtc.Selected != 0) {
+        WriteRtcRegister(value);
+        return;
+    }
+    if (Machine.RamBankCount == 0) return;
+    *CartRamByte(address) = value;
+    Machine.CartRamDirty = 1;
+}
+
+}  // namespace
 
 void SetRomBank(uint32_t bank) {
     if (bank == 0) bank = 1;
@@ -313,6 +499,12 @@ void Mbc5SetBankHigh(uint8_t value) {
 }
 
 void PushPC() { PushWord(Machine.Registers.PC); }
+
+void WalkConsoleBankState(StateStream& s) {
+    if (Machine.Model != MODEL_CONSOLE) return;
+    Walk(s, Machine.RomBank0Offset);
+    Walk(s, Machine.CartRamEnabled);
+}
 
 void WalkMemoryState(StateStream& s) {
     Walk(s, Machine.MemoryImage);

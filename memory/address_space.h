@@ -64,3 +64,8 @@ struct StateStream;
 // The memory image, the machine kind, every bank and banked memory, for saved
 // states.
 void WalkMemoryState(StateStream& s);
+
+// The console model's own bank controller fields (the ROM bank at 0x0000 and
+// the RAM enable), for saved states: walked only in that model, so that a
+// Zolvo-model state keeps exactly its bytes.
+void WalkConsoleBankState(StateStream& s);

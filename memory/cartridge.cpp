@@ -31,7 +31,7 @@ constexpr CodeEntry CART_TYPES[] = {
 
 constexpr CodeEntry ROM_SIZES[] = {
     {0x00, 2},  {0x01, 4},   {0x02, 8},   {0x03, 16}, {0x04, 32}, {0x05, 64},
-    {0x06, 128}, {0x07, 256}, {0x52, 72}, {0x53, 80}, {0x54, 96},
+    {0x06, 128}, {0x07, 256}, {0x08, 512}, {0x52, 72}, {0x53, 80}, {0x54, 96},
 };
 
 constexpr CodeEntry RAM_SIZES[] = {

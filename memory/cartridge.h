@@ -7,7 +7,7 @@
 #include <vector>
 
 constexpr size_t CARTRIDGE_HEADER_SIZE = 0x150;  // a file must hold the whole header
-constexpr size_t LARGEST_CARTRIDGE = 256 * 16384;  // the largest ROM a header can declare
+constexpr size_t LARGEST_CARTRIDGE = 512 * 16384;  // the largest ROM a header can declare (8 MB, code 0x08)
 
 // What the header's codes choose: the bank controller (1 none, 2 MBC1, 3
 // MBC2, 4 MBC3, 5 MBC5) and the ROM and RAM bank counts. A code the tables do

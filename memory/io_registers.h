@@ -27,3 +27,8 @@ bool WriteIoRegisterConsole(uint16_t address, uint8_t value);
 // clocked units are up to date: the keys live at P1, and every register's
 // unused bits as 1, by the machine kind.
 uint8_t ReadIoRegisterConsole(uint16_t address);
+
+// In the console model, the writes WriteIoRegisterConsole drops: on the
+// monochrome console, every colour register's (0xFF4D-0xFF77), so they keep
+// reading 0xFF.
+bool ConsoleIgnoresIoWrite(uint16_t address);

@@ -9,6 +9,13 @@
 
 const uint16_t DmgShades[4] = {0x7FFF, 0x4210, 0x2108, 0x0000};
 
+// The monochrome console's four shades in the console model: white, light
+// grey, dark grey and black, in even steps of the 5-bit channel (31, 21, 10,
+// 0 in each of red, green and blue; 248, 168, 80 and 0 on an 8-bit display).
+// The console's documents name the shades, not their colour; plain greys in
+// even steps are our choice.
+const uint16_t ConsoleGreys[4] = {0x7FFF, 0x56B5, 0x294A, 0x0000};
+
 namespace {
 
 struct PaletteSet {
@@ -55,6 +62,40 @@ void WritePaletteData(int set, uint8_t value) {
     if (s & 0x80) index = uint8_t(((s & 0x3F) + 1) | 0x80);
 }
 
+namespace {
+
+// Fills the palette `set` from `start` with the four shades `value` picks.
+// Inlined, so that each caller's table is a constant as before.
+[[gnu::always_inline]] inline void FillMonoPalette(int set, uint16_t indexRegister, uint16_t dataRegister, uint8_t start, uint8_t value,
+                     const uint16_t* shades) {
+    // The shades go in exactly as the colour machine takes a cartridge's
+    // writes to its palette registers: the index register is stored, and each
+    // data byte goes through WritePaletteData and is stored at its register.
+    // The palette store is reached directly, not through the bus above it.
+    Machine.MemoryImage[indexRegister] = start;
+    for (int field = 0; field < 4; ++field) {
+        uint16_t shade = shades[(value >> (2 * field)) & 3];
+        for (uint8_t half : {uint8_t(shade), uint8_t(shade >> 8)}) {
+            WritePaletteData(set, half);
+            Machine.MemoryImage[dataRegister] = half;
+        }
+    }
+}
+
+// The console model's monochrome console shows its own greys, and has no
+// colour registers for the fill to leave its bytes in. Kept out of line, so
+// that the Zolvo model's fill stays as it was.
+[[gnu::noinline, gnu::cold]] void FillConsoleGreys(int set, uint16_t indexRegister, uint16_t dataRegister,
+                                                   uint8_t start, uint8_t value) {
+    uint8_t keptIndex = Machine.MemoryImage[indexRegister];
+    uint8_t keptData = Machine.MemoryImage[dataRegister];
+    FillMonoPalette(set, indexRegister, dataRegister, start, value, ConsoleGreys);
+    Machine.MemoryImage[indexRegister] = keptIndex;
+    Machine.MemoryImage[dataRegister] = keptData;
+}
+
+}  // namespace
+
 void ConvertMonoPalette(uint16_t reg, uint8_t value) {
     int set = PALETTE_SET_BG;
     uint16_t indexRegister = REG_BCPS;
@@ -70,18 +111,12 @@ void ConvertMonoPalette(uint16_t reg, uint8_t value) {
     // Like every write of the bus, the conversion's writes do nothing while
     // no cartridge is loaded.
     if (Machine.RomImage == nullptr) return;
-    // The shades go in exactly as the colour machine takes a cartridge's
-    // writes to its palette registers: the index register is stored, and each
-    // data byte goes through WritePaletteData and is stored at its register.
-    // The palette store is reached directly, not through the bus above it.
-    Machine.MemoryImage[indexRegister] = start;
-    for (int field = 0; field < 4; ++field) {
-        uint16_t shade = DmgShades[(value >> (2 * field)) & 3];
-        for (uint8_t half : {uint8_t(shade), uint8_t(shade >> 8)}) {
-            WritePaletteData(set, half);
-            Machine.MemoryImage[dataRegister] = half;
-        }
+    // A register write, not a pass, so the model is looked at here.
+    if (Machine.Model == MODEL_CONSOLE) [[unlikely]] {
+        FillConsoleGreys(set, indexRegister, dataRegister, start, value);
+        return;
     }
+    FillMonoPalette(set, indexRegister, dataRegister, start, value, DmgShades);
 }
 
 void WalkPaletteState(StateStream& s) {

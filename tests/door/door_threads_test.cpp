@@ -23,7 +23,7 @@ TEST(DoorThreads, ACheckWhileAnotherCartridgeLoadsSeesTheLoadedBankCount) {
     std::string small = WriteTempFile("threads_small.gb", MakeRomImage(2, 0x00, 0x00, 0x00, "SMALL"));
     std::string large = WriteTempFile("threads_large.gb", MakeRomImage(8, 0x19, 0x02, 0x00, "LARGE"));
     auto unknownSize = MakeRomImage(2, 0x00, 0x00, 0x00, "UNKNOWN");
-    unknownSize[0x148] = 0x08;  // keeps the bank count of the cartridge before
+    unknownSize[0x148] = 0x09;  // keeps the bank count of the cartridge before
     std::string unknown = WriteTempFile("threads_unknown.gb", unknownSize);
 
     std::string why;

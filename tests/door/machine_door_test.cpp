@@ -106,8 +106,8 @@ struct PatchedHeaderCase {
 // file applied. With nothing loaded, an unknown ROM size code is refused.
 TEST(MachineDoor, ALoadRequestJudgesThePatchedHeader) {
     const PatchedHeaderCase cases[] = {
-        {"mended", 0x08, 0x00, true},
-        {"broken", 0x00, 0x08, false},
+        {"mended", 0x09, 0x00, true},
+        {"broken", 0x00, 0x09, false},
     };
     for (const PatchedHeaderCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -126,7 +126,7 @@ TEST(MachineDoor, ALoadRequestJudgesThePatchedHeader) {
             EXPECT_EQ(Machine.RomImage[0x148], c.PatchedSizeCode);
             EXPECT_EQ(RunningCartridgeFile(), rom);
         } else {
-            EXPECT_EQ(why, "Cannot load \"" + rom + "\": its ROM size code 0x08 is unknown.");
+            EXPECT_EQ(why, "Cannot load \"" + rom + "\": its ROM size code 0x09 is unknown.");
             EXPECT_EQ(Machine.RomImage, nullptr);
             EXPECT_EQ(RunningCartridgeFile(), "");
         }
@@ -142,7 +142,7 @@ TEST(MachineDoor, ALoadRefusedWhenServedIsReportedAndNotShownAsRunning) {
     StartMachine();
     std::string first = WriteTempFile("first.gb", MakeRomImage(2, 0x00, 0x00, 0x00, "FIRST"));
     std::vector<uint8_t> unknown = MakeRomImage(2, 0x00, 0x00, 0x00, "UNKNOWN");
-    unknown[0x148] = 0x08;
+    unknown[0x148] = 0x09;
     std::string later = WriteTempFile("later.gb", unknown);
     std::string why;
     ASSERT_TRUE(LoadCartridgeFile(first.c_str(), &why)) << why;
@@ -150,7 +150,7 @@ TEST(MachineDoor, ALoadRefusedWhenServedIsReportedAndNotShownAsRunning) {
     UnloadCartridge();
     ServeHostRequests();
     ASSERT_EQ(Recorded.LoadFailures.size(), 1u);
-    EXPECT_EQ(Recorded.LoadFailures[0], "Cannot load \"" + later + "\": its ROM size code 0x08 is unknown.");
+    EXPECT_EQ(Recorded.LoadFailures[0], "Cannot load \"" + later + "\": its ROM size code 0x09 is unknown.");
     EXPECT_EQ(Machine.LoadPending.load(), 0);
     EXPECT_EQ(RunningCartridgeFile(), "");
 }

@@ -18,6 +18,7 @@
 #include "core/machine_state.h"
 #include "core/platform.h"
 #include "door/battery_save.h"
+#include "memory/address_space.h"
 #include "support/state_files.h"
 #include "support/test_support.h"
 #include "video/pixel_format.h"
@@ -423,3 +424,25 @@ TEST_F(SaveState, AStateOfTheOtherModelIsRefusedNamingBoth) {
 }
 
 }  // namespace
+
+// The console model's own bank controller fields travel in its states (the
+// last walker, which walks nothing in the Zolvo model).
+TEST_F(SaveState, TheConsoleModelKeepsItsBankControllerFields) {
+    FreshMachine();
+    SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
+    SetMachineModel(MODEL_CONSOLE);
+    StartMachine();
+    std::string why;
+    ASSERT_TRUE(LoadCartridgeFile(TestRomPath("console_mbc1").c_str(), &why)) << why;
+    WriteByte(0x0000, 0x0A);  // RAM enabled
+    WriteByte(0x4000, 0x01);  // the 2-bit register 1,
+    WriteByte(0x6000, 0x01);  // mode 1: bank 0x20 at 0x0000
+    Bytes console = SaveStateBytes();
+    WriteByte(0x6000, 0x00);
+    WriteByte(0x0000, 0x00);
+    ASSERT_TRUE(LoadStateBytes(console.data(), console.size(), &why)) << why;
+    EXPECT_EQ(Machine.RomBank0Offset, 0x20 * 0x4000);
+    EXPECT_EQ(Machine.CartRamEnabled, 1);
+    EXPECT_EQ(ReadByte(0x3FF0), 0x20);  // the cartridge's marker of bank 0x20
+    SetMachineModel(MODEL_ZOLVO);
+}

@@ -183,3 +183,126 @@ TEST(AddressSpace, PlainRegistersAndHighRamAreStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// Loads an in-memory cartridge in `model`, every ROM byte holding its bank
+// number's low byte; nothing is written before the test's writes.
+void LoadInModel(uint8_t model, uint32_t banks, uint8_t typeCode, uint8_t romSizeCode, uint8_t ramSizeCode) {
+    FreshMachine();
+    Machine.Model = model;
+    auto image = MakeRomImage(banks, typeCode, romSizeCode, ramSizeCode, "BUS");
+    LoadCartridgeImage(image.data(), image.size());
+}
+
+// The bank an area shows, from the offsets the bus reads it through.
+uint32_t BankAt4000() { return uint32_t(Machine.RomBankOffset + 0x4000) / 0x4000; }
+uint32_t BankAt0000() { return uint32_t(Machine.RomBank0Offset) / 0x4000; }
+
+struct ConsoleBankCase {
+    const char* Name;
+    uint32_t Banks;
+    uint8_t TypeCode, RomSizeCode, RamSizeCode;
+    std::vector<Write> Writes;
+    uint32_t RomBank, RomBank0;  // banks at 0x4000-0x7FFF and 0x0000-0x3FFF afterwards
+    int32_t RamBank;
+};
+
+}  // namespace
+
+// The console model's controllers, by Pan Docs' MBC pages: bank numbers
+// masked to the bits the cartridge's size needs; MBC1's 5-bit register
+// counts 0 as 1 before the 2-bit register joins it, and mode 1 moves the
+// 0x0000 area and the RAM bank with the 2-bit register; MBC2's register by
+// address bit 8; MBC3's 7-bit bank; MBC5's 9-bit bank with bank 0.
+TEST(BankControllers, ConsoleModelAsDocumented) {
+    const ConsoleBankCase cases[] = {
+        {"MBC1 after reset", 64, 0x01, 0x05, 0x00, {}, 1, 0, 0},
+        {"MBC1 0 counts as 1", 64, 0x01, 0x05, 0x00, {{0x2000, 0x00}}, 1, 0, 0},
+        {"MBC1 5 bits of the low register", 64, 0x01, 0x05, 0x00, {{0x3FFF, 0xE5}}, 5, 0, 0},
+        {"MBC1 0x20 shows 0x21", 64, 0x01, 0x05, 0x00, {{0x2000, 0x00}, {0x4000, 0x01}}, 0x21, 0, 0},
+        {"MBC1 8 banks: 0x08 masks to bank 0", 8, 0x01, 0x02, 0x00, {{0x2000, 0x08}}, 0, 0, 0},
+        {"MBC1 mode 1 moves 0x0000 to 0x20", 64, 0x03, 0x05, 0x03, {{0x4000, 0x01}, {0x6000, 0x01}}, 0x21, 0x20, 1},
+        {"MBC1 mode 1, 0x40 masks to bank 0", 64, 0x03, 0x05, 0x03, {{0x4000, 0x02}, {0x6000, 0x01}}, 1, 0, 2},
+        {"MBC1 mode 1, one RAM bank", 64, 0x03, 0x05, 0x02, {{0x4000, 0x03}, {0x6000, 0x01}}, 0x21, 0x20, 0},
+        {"MBC1 back to mode 0", 64, 0x03, 0x05, 0x03, {{0x4000, 0x01}, {0x6000, 0x01}, {0x6000, 0x00}}, 0x21, 0, 0},
+        {"MBC2 register by bit 8", 16, 0x05, 0x03, 0x00, {{0x2100, 0x05}}, 5, 0, 0},
+        {"MBC2 bit 8 clear is the RAM enable", 16, 0x05, 0x03, 0x00, {{0x2000, 0x05}}, 1, 0, 0},
+        {"MBC2 bit 8 below 0x2000", 16, 0x05, 0x03, 0x00, {{0x0100, 0x03}}, 3, 0, 0},
+        {"MBC2 4 bits, 0 counts as 1", 16, 0x05, 0x03, 0x00, {{0x3F00, 0xF0}}, 1, 0, 0},
+        {"MBC3 7 bits", 128, 0x13, 0x06, 0x03, {{0x2000, 0x85}}, 5, 0, 0},
+        {"MBC3 0 counts as 1", 128, 0x13, 0x06, 0x03, {{0x2000, 0x80}}, 1, 0, 0},
+        {"MBC3 RAM bank", 128, 0x13, 0x06, 0x03, {{0x4000, 0x02}}, 1, 0, 2},
+        {"MBC5 bank 0", 512, 0x19, 0x08, 0x00, {{0x2000, 0x00}}, 0, 0, 0},
+        {"MBC5 bank 0x1FF of 512", 512, 0x19, 0x08, 0x00, {{0x2000, 0xFF}, {0x3000, 0x01}}, 0x1FF, 0, 0},
+        {"MBC5 bit 8 from bit 0 only", 512, 0x19, 0x08, 0x00, {{0x2000, 0x05}, {0x3000, 0xFE}}, 5, 0, 0},
+        {"MBC5 96 banks: 0x105 masks to 5", 96, 0x19, 0x54, 0x00, {{0x2000, 0x05}, {0x3000, 0x01}}, 5, 0, 0},
+        {"MBC5 96 banks: 112 past the end wraps to 16", 96, 0x19, 0x54, 0x00, {{0x2000, 0x70}}, 16, 0, 0},
+        {"MBC5 RAM bank 0x1F masks to 15", 256, 0x1B, 0x07, 0x04, {{0x4000, 0x1F}}, 1, 0, 15},
+        {"MBC5 RAM bank 7 of 4", 256, 0x1B, 0x07, 0x03, {{0x4000, 0x07}}, 1, 0, 3},
+        {"ROM only", 2, 0x00, 0x00, 0x00, {{0x2000, 0x05}}, 1, 0, 0},
+    };
+    for (const ConsoleBankCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadInModel(MODEL_CONSOLE, c.Banks, c.TypeCode, c.RomSizeCode, c.RamSizeCode);
+        for (const Write& w : c.Writes) WriteByte(w.Address, w.Value);
+        EXPECT_EQ(BankAt4000(), c.RomBank);
+        EXPECT_EQ(BankAt0000(), c.RomBank0);
+        EXPECT_EQ(Machine.RamBank, c.RamBank);
+        // Through the page tables too: every ROM byte holds its bank's low byte.
+        EXPECT_EQ(ReadByte(0x4000), uint8_t(c.RomBank));
+        EXPECT_EQ(ReadByte(0x0200), uint8_t(c.RomBank0));
+        EXPECT_EQ(Machine.MemoryImage[0x2000], 0);  // no write reaches the image
+    }
+}
+
+namespace {
+
+struct ExternalRamCase {
+    const char* Name;
+    uint8_t Model;
+    uint8_t TypeCode, RamSizeCode;
+    std::vector<Write> Writes;
+    uint16_t ReadAt;
+    uint8_t Expected;
+};
+
+}  // namespace
+
+// External RAM. In the console model it is disabled after a reset; 0x0A in
+// the low nibble of a write to 0x0000-0x1FFF enables it, anything else
+// disables it; disabled or absent RAM reads 0xFF and takes no writes. A
+// cartridge without a controller has its RAM always on. MBC2
+// has 512 half-bytes of its own, repeated through 0xBFFF, whose upper half
+// reads 1s. The Zolvo model's RAM is always enabled, and its MBC2 keeps all
+// eight bits in the memory image.
+TEST(BankControllers, ExternalRamEnableInBothModels) {
+    const ExternalRamCase cases[] = {
+        {"console: disabled after reset", MODEL_CONSOLE, 0x03, 0x03, {}, 0xA000, 0xFF},
+        {"console: enabled", MODEL_CONSOLE, 0x03, 0x03, {{0x0000, 0x0A}, {0xA000, 0x5A}}, 0xA000, 0x5A},
+        {"console: the low nibble enables", MODEL_CONSOLE, 0x03, 0x03, {{0x1FFF, 0x1A}, {0xBFFF, 0x5A}}, 0xBFFF, 0x5A},
+        {"console: disabled reads 0xFF", MODEL_CONSOLE, 0x03, 0x03, {{0x0000, 0x0A}, {0xA000, 0x5A}, {0x0000, 0x0B}},
+         0xA000, 0xFF},
+        {"console: disabled takes no write", MODEL_CONSOLE, 0x03, 0x03,
+         {{0x0000, 0x0A}, {0xA000, 0x5A}, {0x0000, 0x00}, {0xA000, 0x11}, {0x0000, 0x0A}}, 0xA000, 0x5A},
+        {"console: no RAM reads 0xFF", MODEL_CONSOLE, 0x01, 0x00, {{0x0000, 0x0A}, {0xA000, 0x5A}}, 0xA000, 0xFF},
+        {"console: ROM and RAM, no controller: always on", MODEL_CONSOLE, 0x08, 0x02, {{0xA000, 0x5A}}, 0xA000, 0x5A},
+        {"console: MBC5 RAM bank 15", MODEL_CONSOLE, 0x1B, 0x04,
+         {{0x0000, 0x0A}, {0x4000, 0x0F}, {0xA000, 0x77}, {0x4000, 0x00}, {0xA000, 0x11}, {0x4000, 0x1F}}, 0xA000, 0x77},
+        {"console: MBC2 upper half reads 1s", MODEL_CONSOLE, 0x06, 0x00, {{0x0000, 0x0A}, {0xA000, 0x5A}}, 0xA000, 0xFA},
+        {"console: MBC2 repeats every 512", MODEL_CONSOLE, 0x06, 0x00, {{0x0000, 0x0A}, {0xA000, 0x5A}}, 0xBE00, 0xFA},
+        {"console: MBC2 0xA3FF is 0xA1FF", MODEL_CONSOLE, 0x06, 0x00, {{0x0000, 0x0A}, {0xA3FF, 0x03}}, 0xA1FF, 0xF3},
+        {"console: MBC2 disabled", MODEL_CONSOLE, 0x06, 0x00, {{0x0000, 0x0A}, {0xA000, 0x05}, {0x0000, 0x00}}, 0xA000,
+         0xFF},
+        {"console: MBC2 ROM register keeps RAM enabled", MODEL_CONSOLE, 0x06, 0x00,
+         {{0x0000, 0x0A}, {0xA000, 0x05}, {0x0100, 0x00}}, 0xA000, 0xF5},
+        {"Zolvo: always enabled", MODEL_ZOLVO, 0x03, 0x03, {{0xA000, 0x5A}, {0x0000, 0x00}}, 0xA000, 0x5A},
+        {"Zolvo: MBC2 keeps eight bits", MODEL_ZOLVO, 0x06, 0x00, {{0xA000, 0x5A}}, 0xA000, 0x5A},
+    };
+    for (const ExternalRamCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadInModel(c.Model, 16, c.TypeCode, 0x03, c.RamSizeCode);
+        for (const Write& w : c.Writes) WriteByte(w.Address, w.Value);
+        EXPECT_EQ(ReadByte(c.ReadAt), c.Expected);
+    }
+}

@@ -180,7 +180,7 @@ TEST(CartridgeCheck, RefusedFilesAreReportedAndChangeNothing) {
     std::string tooShort = WriteTempFile("short.gb", std::vector<uint8_t>(0x14F, 0));
     std::string empty = WriteTempFile("empty.gb", {});
     auto unknownSize = MakeRomImage(2, 0x00, 0x00, 0x00);
-    unknownSize[0x148] = 0x08;
+    unknownSize[0x148] = 0x09;
     std::string unknown = WriteTempFile("unknown.gb", unknownSize);
     const RefusedCase cases[] = {
         {"missing", dir + "/missing.gb", "No such file or directory"},
@@ -188,7 +188,7 @@ TEST(CartridgeCheck, RefusedFilesAreReportedAndChangeNothing) {
         {"too short", tooShort, "335 bytes long, shorter than a cartridge header"},
         {"empty", empty, "0 bytes long, shorter than a cartridge header"},
         {"unreadable", "/proc/self/mem", "cannot be read"},
-        {"unknown ROM size with nothing loaded before", unknown, "ROM size code 0x08 is unknown"},
+        {"unknown ROM size with nothing loaded before", unknown, "ROM size code 0x09 is unknown"},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -4,7 +4,9 @@
 
 #include "core/core_machine.h"
 #include "core/machine_state.h"
+#include "door/machine_door.h"
 #include "memory/address_space.h"
+#include "memory/console_bus.h"
 #include "memory/io_registers.h"
 #include "memory/vram_transfer.h"
 #include "support/test_support.h"
@@ -303,4 +305,80 @@ TEST(IoRegisters, Hdma5IsAPlainStoreOnTheMonochromeMachine) {
     EXPECT_EQ(Machine.HdmaActive, 0);
     WriteByte(REG_HDMA5, 0x00);
     EXPECT_EQ(Io(REG_HDMA5), 0x00);
+}
+
+namespace {
+
+struct ConsoleReadCase {
+    uint16_t Address;
+    uint8_t Stored;
+    uint8_t Monochrome, Colour;  // what a read gives on each console
+};
+
+// The console model's reads of 0xFF00-0xFF7F: unused bits read 1 (Pan Docs'
+// register pages: IF bits 7-5, SC bits 6-1 with bit 1 the colour console's
+// fast clock, STAT bit 7, TAC bits 7-3, KEY1 bits 6-1, VBK bits 7-1, RP bits
+// 5-2 and bit 1 with no light, BCPS/OCPS bit 6, SVBK bits 7-3, 0xFF75 bits
+// 7 and 3-0); unmapped addresses and write-only registers read 0xFF; the
+// monochrome console has no colour registers at all.
+const ConsoleReadCase CONSOLE_READS[] = {
+    {0xFF0F, 0x00, 0xE0, 0xE0}, {0xFF02, 0x00, 0x7E, 0x7C}, {0xFF02, 0x81, 0xFF, 0xFD},
+    {0xFF41, 0x00, 0x80, 0x80}, {0xFF07, 0x05, 0xFD, 0xFD}, {0xFF05, 0x00, 0x00, 0x00},
+    {0xFF44, 0x99, 0x99, 0x99}, {0xFF03, 0x00, 0xFF, 0xFF}, {0xFF4C, 0x00, 0xFF, 0xFF},
+    {0xFF4D, 0x00, 0xFF, 0x7E}, {0xFF4F, 0x00, 0xFF, 0xFE}, {0xFF51, 0x00, 0xFF, 0xFF},
+    {0xFF55, 0x12, 0xFF, 0x12}, {0xFF56, 0x00, 0xFF, 0x3E}, {0xFF68, 0x05, 0xFF, 0x45},
+    {0xFF6A, 0x00, 0xFF, 0x40}, {0xFF6C, 0x00, 0xFF, 0xFE}, {0xFF70, 0x02, 0xFF, 0xFA},
+    {0xFF72, 0x5A, 0xFF, 0x5A}, {0xFF75, 0x00, 0xFF, 0x8F}, {0xFF7F, 0x00, 0xFF, 0xFF},
+};
+
+void LoadConsole(bool colour) {
+    FreshMachine();
+    SetMachineModel(MODEL_CONSOLE);
+    std::vector<uint8_t> image = MakeRomImage(2, 0x00, 0x00, 0x00, "READS", colour ? 0x80 : 0x00);
+    ASSERT_TRUE(LoadCartridgeBytes(image.data(), image.size()));
+}
+
+}  // namespace
+
+TEST(IoRegisters, ConsoleModelUnusedBitsReadOne) {
+    for (bool colour : {false, true}) {
+        SCOPED_TRACE(colour ? "colour" : "monochrome");
+        LoadConsole(colour);
+        for (const ConsoleReadCase& c : CONSOLE_READS) {
+            Io(c.Address) = c.Stored;
+            EXPECT_EQ(ReadIoRegisterConsole(c.Address), colour ? c.Colour : c.Monochrome) << std::hex << c.Address;
+        }
+    }
+}
+
+// The sound registers read from the unit's own copy with their write-only
+// bits set (sound.md's read masks): NR11's length bits, NR13 whole; with the
+// unit off its registers are cleared and NR52 shows only its unused bits.
+TEST(IoRegisters, ConsoleModelSoundReadsShowOnlyReadableBits) {
+    LoadConsole(false);
+    WriteByte(0xFF11, 0x45);
+    WriteByte(0xFF13, 0x12);
+    EXPECT_EQ(ReadIoRegisterConsole(0xFF11), 0x7F);
+    EXPECT_EQ(ReadIoRegisterConsole(0xFF13), 0xFF);
+    EXPECT_EQ(ReadIoRegisterConsole(0xFF26), 0xF1);  // powered, channel 1 on since the start
+    WriteByte(0xFF26, 0x00);
+    EXPECT_EQ(ReadIoRegisterConsole(0xFF26), 0x70);
+    EXPECT_EQ(ReadIoRegisterConsole(0xFF24), 0x00);
+    EXPECT_EQ(ReadIoRegisterConsole(0xFF11), 0x3F);
+}
+
+// The monochrome console ignores writes to the colour registers; the colour
+// console takes them.
+TEST(IoRegisters, ConsoleModelMonochromeIgnoresColourRegisterWrites) {
+    for (bool colour : {false, true}) {
+        SCOPED_TRACE(colour ? "colour" : "monochrome");
+        LoadConsole(colour);
+        ConsoleWriteSlow(REG_VBK, 0x01);
+        ConsoleWriteSlow(REG_SVBK, 0x03);
+        ConsoleWriteSlow(REG_KEY1, 0x01);
+        EXPECT_EQ(Io(REG_VBK), colour ? 0x01 : 0xFF);
+        EXPECT_EQ(ReadIoRegisterConsole(REG_SVBK), colour ? 0xFB : 0xFF);
+        EXPECT_EQ(ReadIoRegisterConsole(REG_KEY1), colour ? 0x7F : 0xFF);
+        EXPECT_EQ(Io(REG_SVBK), colour ? 0x03 : 0xFF);
+    }
 }

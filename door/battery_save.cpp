@@ -149,6 +149,9 @@ size_t BatteryRamSize() {
 }
 
 uint8_t* BatteryRamBytes() {
+    // The console model keeps MBC2's built-in half-bytes at the start of the
+    // cartridge RAM (memory/address_space.cpp).
+    if (Machine.Model == MODEL_CONSOLE && Machine.CartType == 3) return Machine.CartRam;
     // Without external RAM banks the bus serves 0xA000-0xBFFF from MemoryImage;
     // with them, MBC2 never switches RAM banks, so its bytes are bank 0.
     if (Machine.RamBankCount == 0) return &Machine.MemoryImage[0xA000];

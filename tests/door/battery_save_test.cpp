@@ -77,8 +77,9 @@ protected:
     }
 
     // One start of the program with the cartridge: load, then take on its save.
-    void Boot(uint8_t typeCode, uint8_t ramSizeCode, const std::string& romPath) {
+    void Boot(uint8_t typeCode, uint8_t ramSizeCode, const std::string& romPath, uint8_t model = MODEL_ZOLVO) {
         FreshMachine();
+        SetMachineModel(model);
         Platform.ReportSaveProblem = RecordSaveProblem;
         std::vector<uint8_t> image = MakeRomImage(2, typeCode, 0x00, ramSizeCode, "SAVES");
         LoadCartridgeImage(image.data(), image.size());
@@ -286,6 +287,27 @@ TEST_F(BatterySave, Mbc2RamInTheMemoryImageIsComparedAtEachCheck) {
     Boot(0x06, 0x00);
     EXPECT_EQ(ReadByte(0xA1FF), 0x0C);
     EXPECT_EQ(ReadByte(0xA200), 0x00);
+}
+
+// In the console model MBC2's 512 half-bytes are the controller's own, behind
+// its RAM enable, and the battery save keeps them.
+TEST_F(BatterySave, ConsoleModelMbc2HalfBytesAreSaved) {
+    Boot(0x06, 0x00, RomPath, MODEL_CONSOLE);
+    WriteByte(0x0000, 0x0A);  // address bit 8 clear: the RAM enable
+    WriteByte(0xA1FF, 0x3C);  // only the low half is kept
+    WriteByte(0xA200, 0x0D);  // the 512 half-bytes repeat: this is the first
+    FakeNowMs += 1000;
+    MaybeWriteBatterySave();
+    auto file = ReadWholeFile(SavePath);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->size(), 512u);
+    EXPECT_EQ(file->front(), 0x0D);
+    EXPECT_EQ(file->back(), 0x0C);
+
+    Boot(0x06, 0x00, RomPath, MODEL_CONSOLE);
+    WriteByte(0x0000, 0x0A);
+    EXPECT_EQ(ReadByte(0xA1FF), 0xFC);  // the upper half reads 1s
+    EXPECT_EQ(ReadByte(0xA000), 0xFD);
 }
 
 // Ways to make writing fail while running as root, where permissions do not

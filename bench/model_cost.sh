@@ -12,25 +12,7 @@
 #   bench/model_cost.sh ROM...     the given cartridges
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build-release}
-jobs=${JOBS:-2}
-long=400
-short=100
-
-command -v valgrind >/dev/null || { echo "valgrind is needed (apt-get install valgrind)" >&2; exit 1; }
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZOLVO_BUILD_APP=OFF -DZOLVO_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" -j"$jobs" --target zolvo-headless zolvo_demo rom_bench_cpu >/dev/null
-
-roms=("$@")
-if [ ${#roms[@]} -eq 0 ]; then
-    roms=("$build/bench/roms/bench_cpu.gb" "$build/demo/zolvo-demo.gbc")
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/callgrind_setup.sh"
 
 # Host instructions of a run of $2 frames of cartridge $1 in model $3.
 measure() {

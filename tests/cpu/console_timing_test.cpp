@@ -4,9 +4,11 @@
 
 #include "core/core_machine.h"
 #include "core/machine_state.h"
+#include "cpu/instruction_runner.h"
 #include "door/machine_door.h"
 
 using namespace core_tests;
+using cpu_tests::FlagsForCondition;
 
 namespace {
 
@@ -33,13 +35,6 @@ constexpr int CONSOLE_CYCLES[256] = {
     3,  3, 2, 1, 0, 4, 2, 4, 3,  2, 4, 1, 0,  0, 2, 4,  // Fx
 };
 
-// Flags that make condition (opcode bits 3-4: NZ, Z, NC, C) hold or fail.
-uint8_t FlagsFor(int condition, bool taken) {
-    uint8_t flag = condition < 2 ? FLAG_Z : FLAG_C;
-    bool flagSetMeansTaken = condition & 1;
-    return taken == flagSetMeansTaken ? flag : 0;
-}
-
 // The machine cycles of one pass that runs `code` (from 0x0100) with `flags`.
 uint32_t CyclesOf(std::vector<uint8_t> code, uint8_t flags) {
     StartProgram(code, 0x00, MODEL_CONSOLE);
@@ -61,8 +56,8 @@ TEST(ConsoleTiming, EveryInstructionTakesItsPublishedCycles) {
             continue;
         }
         int condition = (op >> 3) & 3;
-        EXPECT_EQ(CyclesOf(code, FlagsFor(condition, true)), uint32_t(count / 10)) << "taken 0x" << std::hex << op;
-        EXPECT_EQ(CyclesOf(code, FlagsFor(condition, false)), uint32_t(count % 10)) << "not taken 0x" << std::hex << op;
+        EXPECT_EQ(CyclesOf(code, FlagsForCondition(condition, true)), uint32_t(count / 10)) << "taken 0x" << std::hex << op;
+        EXPECT_EQ(CyclesOf(code, FlagsForCondition(condition, false)), uint32_t(count % 10)) << "not taken 0x" << std::hex << op;
     }
     // CB n: 2 on a register, 4 on (HL), BIT b,(HL) 3.
     for (int n = 0; n < 256; ++n) {

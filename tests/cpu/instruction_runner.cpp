@@ -42,4 +42,10 @@ uint8_t RunCodeAt(uint16_t address, std::initializer_list<uint8_t> code) {
 
 uint8_t RunCode(std::initializer_list<uint8_t> code) { return RunCodeAt(CODE_ADDRESS, code); }
 
+uint8_t FlagsForCondition(int condition, bool taken) {
+    uint8_t flag = condition < 2 ? FLAG_Z : FLAG_C;
+    bool flagSetMeansTaken = condition & 1;  // Z and C; NZ and NC want it clear
+    return taken == flagSetMeansTaken ? flag : 0;
+}
+
 }  // namespace cpu_tests

@@ -32,6 +32,10 @@ void PutCode(uint16_t address, std::initializer_list<uint8_t> bytes);
 // does, dispatches it and returns its cycles.
 uint8_t StepInstruction();
 
+// The flag byte that makes condition `condition` (bits 3-4 of a conditional
+// opcode: NZ, Z, NC, C) hold (`taken`) or fail.
+uint8_t FlagsForCondition(int condition, bool taken);
+
 // Puts `code` at `address`, points PC at it and runs one instruction.
 uint8_t RunCodeAt(uint16_t address, std::initializer_list<uint8_t> code);
 

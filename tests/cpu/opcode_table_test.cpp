@@ -34,13 +34,6 @@ constexpr int PLAIN_CYCLES[256] = {
     12,   12, 8,    4,  0,    16, 8,  32, 12,   8, 16,   4, 0,    0,  8, 32,  // Fx
 };
 
-// Flags that make condition (opcode bits 3-4: NZ, Z, NC, C) hold or fail.
-uint8_t FlagsFor(int condition, bool taken) {
-    uint8_t flag = condition < 2 ? FLAG_Z : FLAG_C;
-    bool flagSetMeansTaken = condition & 1;  // Z and C; NZ and NC want it clear
-    return taken == flagSetMeansTaken ? flag : 0;
-}
-
 // Runs table entry `index` from work RAM with harmless operands: jump
 // targets in work RAM, the stack and HL in work RAM too.
 uint8_t CyclesOf(int index, uint8_t flags) {
@@ -69,8 +62,8 @@ TEST(OpcodeTable, EveryEntryReturnsItsCycleCount) {
             continue;
         }
         int condition = (op >> 3) & 3;
-        EXPECT_EQ(CyclesOf(op, FlagsFor(condition, true)), count / 100) << "taken 0x" << std::hex << op;
-        EXPECT_EQ(CyclesOf(op, FlagsFor(condition, false)), count % 100) << "not taken 0x" << std::hex << op;
+        EXPECT_EQ(CyclesOf(op, FlagsForCondition(condition, true)), count / 100) << "taken 0x" << std::hex << op;
+        EXPECT_EQ(CyclesOf(op, FlagsForCondition(condition, false)), count % 100) << "not taken 0x" << std::hex << op;
     }
     for (int n = 0; n < 256; ++n) {
         int expected = (n & 7) == 6 ? 16 : 8;  // (HL) forms, BIT included

@@ -35,6 +35,13 @@ constexpr uint8_t HALT_STOPPED = 3;       // console: STOP mode, until a selecte
 constexpr uint8_t HALT_SPEED_PAUSE = 4;   // console: the pause after a speed switch
 constexpr uint8_t HALT_LOCKED = 5;        // console: an undefined opcode locked the processor
 
+// The console model's line renderer (video/console_renderer.h): objects kept
+// a line, and the values of its fields that mean "none".
+constexpr int CONSOLE_LINE_OBJECTS = 10;
+constexpr uint8_t CONSOLE_FINE_SCROLL_UNTAKEN = 0xFF;
+constexpr int16_t CONSOLE_WINDOW_NONE = INT16_MIN;
+constexpr uint8_t CONSOLE_TILE_NONE = 0xFF;
+
 // Idle value of the VBlank request countdown.
 constexpr int32_t VBLANK_DELAY_IDLE = 9879;
 
@@ -162,6 +169,27 @@ struct MachineState {
     uint8_t DmaStartIn = 0;      // cycles until a written start begins copying (0: none)
     uint16_t DmaNextSource = 0;
     uint8_t DmaByte = 0;         // the byte the copy moved last, which a clashing read sees
+    // The line renderer (video/console_renderer.h): the line in progress, the
+    // window's frame-long state and the objects the line's search kept.
+    uint8_t ConsoleLine = 0;             // the line being drawn
+    uint8_t ConsoleLineOpen = 0;         // between ConsoleLineStarts and ConsoleFinishLine
+    uint8_t ConsoleDrawnX = 0;           // pixels of the line drawn so far (0-160)
+    uint8_t ConsoleFineScroll = CONSOLE_FINE_SCROLL_UNTAKEN;  // SCX & 7 as the line's drawing began
+    uint8_t ConsoleLastLcdc = 0;         // LCDC as the renderer last saw it (the colour console's window reset)
+    uint8_t ConsoleWindowY = 0;          // WY has equalled LY at a line's start this frame
+    uint8_t ConsoleWindowRow = 0;        // the window's own line counter
+    uint8_t ConsoleWindowArmed = 0;      // monochrome WX 166: the next line is window from its first pixel
+    int16_t ConsoleWindowX = CONSOLE_WINDOW_NONE;  // screen x of window pixel 0 on this line (below 0 for WX 0-6)
+    // The background or window tile row the drawing is in the middle of, as
+    // fetched: its two bytes, its map attribute and which tile it is.
+    uint8_t ConsoleTileLow = 0;
+    uint8_t ConsoleTileHigh = 0;
+    uint8_t ConsoleTileAttribute = 0;
+    uint8_t ConsoleTileKey = CONSOLE_TILE_NONE;
+    uint8_t ConsoleObjectCount = 0;
+    uint8_t ConsoleObjectIndex[CONSOLE_LINE_OBJECTS] = {};  // OAM entries, in OAM order
+    uint8_t ConsoleObjectX[CONSOLE_LINE_OBJECTS] = {};      // their X as the search found it
+    uint8_t ConsoleObjectRow[CONSOLE_LINE_OBJECTS] = {};    // the line's row of each (0-15)
 
     // --- Banks and banked memories -----------------------------------------
     int32_t RomBankOffset = 0;

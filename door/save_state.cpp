@@ -31,6 +31,7 @@
 #include "memory/vram_transfer.h"
 #include "output/sound_output.h"
 #include "sound/sound_state_walk.h"
+#include "video/console_renderer.h"
 #include "video/palettes.h"
 #include "video/renderer.h"
 
@@ -64,6 +65,7 @@ constexpr StateWalker STATE_WALKERS[] = {
     WalkOamDmaState,           // memory/oam_dma.h: the copy under way
     WalkJoypadLinesState,      // memory/joypad_register.h: the key lines as last seen
     WalkConsoleBankState,      // memory/: the bank controllers' ROM bank at 0x0000 and RAM enable
+    WalkConsoleRendererState,  // video/console_renderer.h: the line in progress, the window, the line's objects
 };
 
 void WalkMachine(StateStream& s) {
@@ -183,6 +185,12 @@ const char* InvalidField() {
     if (Machine.TimerOverflow > TIMER_OVERFLOW_B || Machine.DmaIndex > OAM_TRANSFER_BYTES || Machine.DmaStartIn > 2 ||
         Machine.SpeedPauseLeft > 2050 || Machine.CounterHeld > 1 || Machine.DmaCopying > 1)
         return "the console model's devices";
+    if (Machine.ConsoleDrawnX > 160 || Machine.ConsoleLine > 143 || Machine.ConsoleObjectCount > CONSOLE_LINE_OBJECTS ||
+        (Machine.ConsoleFineScroll > 7 && Machine.ConsoleFineScroll != CONSOLE_FINE_SCROLL_UNTAKEN) ||
+        (Machine.ConsoleWindowX != CONSOLE_WINDOW_NONE && !Within(Machine.ConsoleWindowX, -14, 159)))
+        return "the console model's line";
+    for (int k = 0; k < CONSOLE_LINE_OBJECTS; ++k)
+        if (Machine.ConsoleObjectIndex[k] >= 40 || Machine.ConsoleObjectRow[k] > 15) return "the console model's line objects";
     return nullptr;
 }
 

@@ -1,8 +1,11 @@
-// The picture cartridges (tests/roms/video_*.s) run through the whole machine,
-// in every display format, against pictures built from a description of what
-// each cartridge sets up. The descriptions repeat, in C++, the scene each
-// cartridge's comments state: tile data, maps, objects, palettes and the
-// per-line register bands it writes in the HBlank before each line.
+// The picture cartridges (tests/roms/video_*.s for the Zolvo model,
+// tests/roms/console_picture_*.s for the console model) run through the whole
+// machine, in every display format, against pictures built from a description
+// of what each cartridge sets up. The descriptions repeat, in C++, the scene
+// each cartridge's comments state: tile data, maps, objects, palettes and the
+// per-line register bands it writes in the HBlank before each line. The
+// console model's pictures follow the console's rules
+// (console_picture_reference.h).
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -17,6 +20,7 @@
 #include "core/machine_state.h"
 #include "headless/frame_output.h"
 #include "support/test_support.h"
+#include "video/console_picture_reference.h"
 #include "video/picture_reference.h"
 #include "video/pixel_format.h"
 
@@ -42,9 +46,13 @@ void FillMap(Scene& scene, uint16_t base, uint8_t start, uint8_t colStep, uint8_
             scene.SetVram(uint16_t(base + row * 32 + col), uint8_t(start + col * colStep + row * rowStep), bank1);
 }
 
-void MonoPalette(uint16_t (&colours)[4], uint8_t value) {
-    for (int c = 0; c < 4; ++c) colours[c] = SHADE_COLOURS[(value >> (2 * c)) & 3];
+void MonoPalette(uint16_t (&colours)[4], uint8_t value, const uint16_t* shades = SHADE_COLOURS) {
+    for (int c = 0; c < 4; ++c) colours[c] = shades[(value >> (2 * c)) & 3];
 }
+
+// The console model's monochrome shades: white, light grey, dark grey and
+// black in even steps of the 5-bit channel (31, 21, 10, 0).
+constexpr uint16_t CONSOLE_SHADES[4] = {Rgb15(31, 31, 31), Rgb15(21, 21, 21), Rgb15(10, 10, 10), 0};
 
 // A register value from line First on, until the next band.
 struct Band {
@@ -82,6 +90,7 @@ struct PictureCartridge {
     const char* Name;
     std::function<Scene()> Base;     // the scene as set up before the LCD goes on
     std::vector<LineRegister> Lines;  // registers the cartridge rewrites per line
+    uint8_t Model = MODEL_ZOLVO;
 };
 
 Scene SceneForLine(const PictureCartridge& cartridge, const Scene& base, int line) {
@@ -95,10 +104,14 @@ std::vector<uint8_t> ExpectedPicture(const PictureCartridge& cartridge, const Di
     Scene base = cartridge.Base();
     std::vector<uint8_t> rgb;
     rgb.reserve(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT * 3);
+    ConsoleWindowTrack track;
     for (int line = 0; line < SCREEN_HEIGHT; ++line) {
         Scene scene = SceneForLine(cartridge, base, line);
+        ConsoleLinePixels console;
+        if (cartridge.Model == MODEL_CONSOLE) console = ConsoleReferenceLine(scene, line, track);
         for (int x = 0; x < SCREEN_WIDTH; ++x) {
-            std::array<uint8_t, 3> pixel = ExpectedRgb8(format, ReferencePixel(scene, x, line));
+            uint16_t colour = cartridge.Model == MODEL_CONSOLE ? console.Colour[x] : ReferencePixel(scene, x, line);
+            std::array<uint8_t, 3> pixel = ExpectedRgb8(format, colour);
             rgb.insert(rgb.end(), pixel.begin(), pixel.end());
         }
     }
@@ -111,6 +124,77 @@ Scene MonoBase() {
     Scene scene;
     FillTiles(scene, 7, 13);
     return scene;
+}
+
+// The console picture cartridges' colour scene (console_picture_colour.inc).
+void ColourScene(Scene& scene) {
+    scene.Colour = true;
+    FillTiles(scene, 0x5A, 29, true);
+    FillMap(scene, 0x9800, 0x00, 0x25, 0x0B, true);
+    FillMap(scene, 0x9C00, 0x13, 0x31, 0x07, true);
+    for (unsigned p = 0; p < 8; ++p)
+        for (unsigned c = 0; c < 4; ++c) {
+            scene.BgColours[p][c] = Rgb15(4 * p + c, 31 - 7 * c, 3 * p + 1);
+            scene.ObjColours[p][c] = Rgb15(31 - p, 9 * c + 2, 31 - 4 * p - c);
+        }
+}
+
+// console_picture_window.inc, on either console.
+PictureCartridge ConsoleWindowCartridge(const char* name, bool colour) {
+    return {name,
+            [colour] {
+                Scene scene = MonoBase();
+                FillMap(scene, 0x9800, 0x00, 1, 5);
+                FillMap(scene, 0x9C00, 0x40, 3, 7);
+                MonoPalette(scene.BgColours[0], 0xE4, CONSOLE_SHADES);
+                if (colour) ColourScene(scene);
+                scene.Scx = 5;
+                return scene;
+            },
+            {{REG_WX, {{0, 7}, {16, 0}, {32, 166}, {48, 167}, {64, 3}, {80, 80}, {96, 255}, {112, 8}, {128, 6}}},
+             {REG_WY, {{0, 0}, {40, 30}, {70, 200}, {100, 100}}},
+             {REG_LCDC, {{0, 0xF1}, {60, 0xB1}, {90, 0xE1}, {120, 0xD1}, {135, 0xF1}}}},
+            MODEL_CONSOLE};
+}
+
+// console_picture_objects.inc, on either console.
+PictureCartridge ConsoleObjectsCartridge(const char* name, bool colour) {
+    return {name,
+            [colour] {
+                Scene scene = MonoBase();
+                FillMap(scene, 0x9800, 0x00, 1, 5);
+                FillMap(scene, 0x9C00, 0x40, 3, 7);
+                MonoPalette(scene.BgColours[0], 0xE4, CONSOLE_SHADES);
+                MonoPalette(scene.ObjColours[0], 0xD2, CONSOLE_SHADES);
+                MonoPalette(scene.ObjColours[1], 0x1B, CONSOLE_SHADES);
+                if (colour) ColourScene(scene);
+                scene.Wy = 0;
+                scene.Wx = 100;
+                const uint8_t objects[30][4] = {
+                    {56, 0, 0x30, 0x00},    {56, 200, 0x31, 0x00},  {56, 12, 0x32, 0x00},   {56, 24, 0x33, 0x13},
+                    {56, 36, 0x34, 0x2A},   {56, 48, 0x35, 0x4D},   {56, 60, 0x36, 0x00},   {56, 72, 0x37, 0x13},
+                    {56, 84, 0x38, 0x2A},   {56, 96, 0x39, 0x4D},   {56, 108, 0x3A, 0x00},  {56, 120, 0x3B, 0x13},
+                    {86, 50, 0x61, 0x00},   {88, 46, 0x62, 0x10},   {84, 54, 0x63, 0x0E},   {86, 50, 0x64, 0x20},
+                    {110, 40, 0x71, 0x80},  {110, 40, 0x72, 0x01},  {112, 84, 0x73, 0x02},  {112, 80, 0x74, 0x80},
+                    {136, 20, 0x41, 0x00},  {140, 40, 0x43, 0x40},  {136, 60, 0x45, 0x6B},  {40, 30, 0x05, 0x80},
+                    {44, 100, 0x06, 0x00},  {46, 120, 0x07, 0x97},  {159, 70, 0x08, 0x00},  {16, 8, 0x09, 0x00},
+                    {20, 167, 0x0A, 0x20},  {70, 3, 0x0B, 0x00},
+                };
+                for (int n = 0; n < 30; ++n) scene.SetObject(n, objects[n][0], objects[n][1], objects[n][2], objects[n][3]);
+                return scene;
+            },
+            {{REG_LCDC, {{0, 0x93}, {20, 0xB2}, {36, 0x93}, {120, 0x97}, {140, 0x93}}}, {REG_SCX, {{0, 0}, {60, 3}}}},
+            MODEL_CONSOLE};
+}
+
+const std::vector<PictureCartridge>& ConsoleCartridges() {
+    static const std::vector<PictureCartridge> cartridges = {
+        ConsoleWindowCartridge("console_picture_window", false),
+        ConsoleWindowCartridge("console_picture_window_colour", true),
+        ConsoleObjectsCartridge("console_picture_objects", false),
+        ConsoleObjectsCartridge("console_picture_objects_colour", true),
+    };
+    return cartridges;
 }
 
 const std::vector<PictureCartridge>& Cartridges() {
@@ -207,8 +291,9 @@ constexpr int FRAMES_TO_RUN = 6;
 
 // Runs the cartridge through the machine as a user's load does and returns the
 // RGB of the last frame presented after FRAMES_TO_RUN frames.
-std::vector<uint8_t> RunCartridge(const std::string& name, const DisplayFormat& format) {
+std::vector<uint8_t> RunCartridge(const std::string& name, const DisplayFormat& format, uint8_t model = MODEL_ZOLVO) {
     FreshMachine();
+    SetMachineModel(model);
     UseDisplayFormat(format);
     StartMachine();
     RequestCartridgeLoad(TestRomPath(name).c_str());
@@ -244,6 +329,15 @@ TEST(PictureCartridgeTest, EveryCartridgeInEveryFormat) {
     for (const PictureCartridge& cartridge : Cartridges())
         for (const DisplayFormat& format : DISPLAY_FORMATS) {
             std::vector<uint8_t> got = RunCartridge(cartridge.Name, format);
+            EXPECT_EQ(DescribeDifferences(got, ExpectedPicture(cartridge, format)), "")
+                << cartridge.Name << " in " << format.Name;
+        }
+}
+
+TEST(ConsolePictureCartridgeTest, EveryCartridgeInEveryFormat) {
+    for (const PictureCartridge& cartridge : ConsoleCartridges())
+        for (const DisplayFormat& format : DISPLAY_FORMATS) {
+            std::vector<uint8_t> got = RunCartridge(cartridge.Name, format, cartridge.Model);
             EXPECT_EQ(DescribeDifferences(got, ExpectedPicture(cartridge, format)), "")
                 << cartridge.Name << " in " << format.Name;
         }
@@ -290,13 +384,19 @@ std::string ExpectedHash(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
-TEST(PictureCartridgeTest, HeadlessScreenshotAndHashInEveryFormat) {
-    for (const PictureCartridge& cartridge : Cartridges())
+// The runner counts frames while the LCD is off too; the console model counts
+// them as the console does (70 224 dots each), and its cartridges' set-up,
+// with the LCD off, takes about 15 of them.
+int HeadlessFrames(const PictureCartridge& cartridge) { return cartridge.Model == MODEL_CONSOLE ? 30 : FRAMES_TO_RUN; }
+
+void CheckHeadlessRuns(const std::vector<PictureCartridge>& cartridges) {
+    for (const PictureCartridge& cartridge : cartridges)
         for (const DisplayFormat& format : DISPLAY_FORMATS) {
             std::string png = TempDir() + "/" + cartridge.Name + "_" + format.Name + ".png";
             std::string out = TempDir() + "/" + cartridge.Name + "_" + format.Name + ".txt";
             std::string command = std::string("\"") + ZOLVO_HEADLESS + "\" \"" + TestRomPath(cartridge.Name) +
-                                  "\" --frames " + std::to_string(FRAMES_TO_RUN) + " --bench --pixel-format " +
+                                  "\" --frames " + std::to_string(HeadlessFrames(cartridge)) + " --bench --model " +
+                                  (cartridge.Model == MODEL_CONSOLE ? "console" : "zolvo") + " --pixel-format " +
                                   format.Name + " --screenshot \"" + png + "\" --frame-hash >\"" + out + "\"";
             ASSERT_EQ(std::system(command.c_str()), 0) << command;
             std::vector<uint8_t> want = ExpectedPicture(cartridge, format);
@@ -305,6 +405,10 @@ TEST(PictureCartridgeTest, HeadlessScreenshotAndHashInEveryFormat) {
                 << cartridge.Name << " in " << format.Name;
         }
 }
+
+TEST(PictureCartridgeTest, HeadlessScreenshotAndHashInEveryFormat) { CheckHeadlessRuns(Cartridges()); }
+
+TEST(ConsolePictureCartridgeTest, HeadlessScreenshotAndHashInEveryFormat) { CheckHeadlessRuns(ConsoleCartridges()); }
 
 #endif
 

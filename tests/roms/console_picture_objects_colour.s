@@ -1,0 +1,5 @@
+; makebin: -yn CON-PICOBJECTSC -yc -yt 0x00 -ya 0
+; Picture: objects on the colour console (console_picture_objects.inc), with
+; the colour scene of console_picture_colour.inc.
+CP_COLOUR = 1
+        .include "console_picture_objects.inc"

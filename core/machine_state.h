@@ -34,6 +34,7 @@ constexpr uint8_t HALT_BUG = 2;           // the next opcode fetch does not step
 constexpr uint8_t HALT_STOPPED = 3;       // console: STOP mode, until a selected key line falls
 constexpr uint8_t HALT_SPEED_PAUSE = 4;   // console: the pause after a speed switch
 constexpr uint8_t HALT_LOCKED = 5;        // console: an undefined opcode locked the processor
+constexpr uint8_t HALT_DMA_STALL = 6;     // console: a VRAM transfer holds the processor
 
 // The console model's line renderer (video/console_renderer.h): objects kept
 // a line, and the values of its fields that mean "none".
@@ -190,6 +191,19 @@ struct MachineState {
     uint8_t ConsoleObjectIndex[CONSOLE_LINE_OBJECTS] = {};  // OAM entries, in OAM order
     uint8_t ConsoleObjectX[CONSOLE_LINE_OBJECTS] = {};      // their X as the search found it
     uint8_t ConsoleObjectRow[CONSOLE_LINE_OBJECTS] = {};    // the line's row of each (0-15)
+    // The LCD (core/console_lcd.cpp): the dot of the line, the next event's
+    // dot and what it is, the length of the line's mode 3, the STAT
+    // interrupt line, the first line after the LCD went on (mode 0 in place of
+    // the object search) and its frame, which is not shown.
+    uint8_t LcdLine = 0;
+    uint16_t LineDot = 0;
+    uint16_t LcdEventDot = 0;
+    uint8_t LcdEvent = 0;
+    uint16_t Mode3Length = 0;
+    uint8_t StatLine = 0;
+    uint8_t LcdFirstLine = 0;
+    uint8_t FrameHidden = 0;
+    uint16_t StallLeft = 0;      // machine cycles a VRAM transfer still holds the processor
 
     // --- Banks and banked memories -----------------------------------------
     int32_t RomBankOffset = 0;

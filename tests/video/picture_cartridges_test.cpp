@@ -91,6 +91,10 @@ struct PictureCartridge {
     std::function<Scene()> Base;     // the scene as set up before the LCD goes on
     std::vector<LineRegister> Lines;  // registers the cartridge rewrites per line
     uint8_t Model = MODEL_ZOLVO;
+    // Writes in the middle of every line: from pixel WritePixel on, the line
+    // shows the scene as AfterWrite leaves it.
+    int WritePixel = SCREEN_WIDTH;
+    std::function<void(Scene&)> AfterWrite;
 };
 
 Scene SceneForLine(const PictureCartridge& cartridge, const Scene& base, int line) {
@@ -108,7 +112,16 @@ std::vector<uint8_t> ExpectedPicture(const PictureCartridge& cartridge, const Di
     for (int line = 0; line < SCREEN_HEIGHT; ++line) {
         Scene scene = SceneForLine(cartridge, base, line);
         ConsoleLinePixels console;
-        if (cartridge.Model == MODEL_CONSOLE) console = ConsoleReferenceLine(scene, line, track);
+        if (cartridge.Model == MODEL_CONSOLE) {
+            ConsoleWindowTrack before = track;
+            console = ConsoleReferenceLine(scene, line, track);
+            if (cartridge.AfterWrite) {
+                Scene written = scene;
+                cartridge.AfterWrite(written);
+                ConsoleLinePixels after = ConsoleReferenceLine(written, line, before);
+                for (int x = cartridge.WritePixel; x < SCREEN_WIDTH; ++x) console.Colour[x] = after.Colour[x];
+            }
+        }
         for (int x = 0; x < SCREEN_WIDTH; ++x) {
             uint16_t colour = cartridge.Model == MODEL_CONSOLE ? console.Colour[x] : ReferencePixel(scene, x, line);
             std::array<uint8_t, 3> pixel = ExpectedRgb8(format, colour);
@@ -187,12 +200,39 @@ PictureCartridge ConsoleObjectsCartridge(const char* name, bool colour) {
             MODEL_CONSOLE};
 }
 
+// console_picture_midline.s: SCX and BGP written about pixel 56 of every
+// line; the cartridge makes pixels 40-87 the same whichever pixel the writes
+// land on there, so the expectation takes 56 for both.
+PictureCartridge ConsoleMidLineCartridge() {
+    PictureCartridge cartridge{"console_picture_midline",
+                               [] {
+                                   Scene scene = MonoBase();
+                                   scene.SetTile(0x8000, {"11111111", "11111111", "11111111", "11111111", "11111111",
+                                                          "11111111", "11111111", "11111111"});
+                                   FillMap(scene, 0x9800, 1, 1, 7);
+                                   for (int row = 0; row < 32; ++row)
+                                       for (int col = 5; col <= 14; ++col) scene.SetVram(uint16_t(0x9800 + row * 32 + col), 0);
+                                   MonoPalette(scene.BgColours[0], 0xE4, CONSOLE_SHADES);
+                                   scene.Lcdc = 0x91;
+                                   return scene;
+                               },
+                               {},
+                               MODEL_CONSOLE};
+    cartridge.WritePixel = 56;
+    cartridge.AfterWrite = [](Scene& scene) {
+        scene.Scx = 0x20;  // SCX 0x24: its coarse part; the fine part stays the line's 0
+        MonoPalette(scene.BgColours[0], 0x87, CONSOLE_SHADES);
+    };
+    return cartridge;
+}
+
 const std::vector<PictureCartridge>& ConsoleCartridges() {
     static const std::vector<PictureCartridge> cartridges = {
         ConsoleWindowCartridge("console_picture_window", false),
         ConsoleWindowCartridge("console_picture_window_colour", true),
         ConsoleObjectsCartridge("console_picture_objects", false),
         ConsoleObjectsCartridge("console_picture_objects_colour", true),
+        ConsoleMidLineCartridge(),
     };
     return cartridges;
 }

@@ -39,8 +39,11 @@ void ConsoleFinishLine();
 int ConsoleLineObjectCount();
 uint8_t ConsoleLineObjectX(int index);
 
-// Whether the window started on the line so far (mode 3's length grows by
-// its fetch), and the pixel where it starts, or -1.
+// Where the window starts on the line (mode 3's length grows by its fetch):
+// the pixel where it started, or, while it has not, where it is due with the
+// registers as they are now; 0 when it covers the line from its first pixel
+// (WX 0-6, or the monochrome console's WX 166 on the line before); -1 when
+// it neither started nor is due.
 int ConsoleWindowStartX();
 
 // The renderer's own fields, for saved states (nothing in the Zolvo model).

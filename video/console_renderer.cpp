@@ -21,6 +21,8 @@
 #include "video/console_renderer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "core/machine_state.h"
 #include "core/state_stream.h"
@@ -59,10 +61,32 @@ constexpr int WX_LEFT_EDGE = 7;
 
 // The run's pixels as the three steps leave them. Only pixels of the run in
 // hand are meaningful; nothing here outlives a run, so none of it is state.
-uint8_t BgColour[LINE_PIXELS];
-uint8_t BgAttribute[LINE_PIXELS];   // palette and priority bit (0 on the monochrome console)
+// Tiles are stored whole, 8 pixels at once from their first pixel, so the
+// background arrays have a tile's room on either side of the line.
+constexpr int TILE_ROOM = 8;
+uint8_t BgEntry[TILE_ROOM + LINE_PIXELS + TILE_ROOM];     // palette * 4 + colour number
+uint8_t BgPriority[TILE_ROOM + LINE_PIXELS + TILE_ROOM];  // the map attribute's bit 7 (colour console)
 uint8_t ObjColour[LINE_PIXELS];     // 0: no object pixel
 uint8_t ObjAttribute[LINE_PIXELS];  // palette and the OAM priority bit
+
+// A tile row's eight colour numbers, one a byte, the leftmost in the lowest
+// byte: each of the row's two bytes spread over the eight bytes (bit 7 to
+// byte 0; mirrored, bit 0 to byte 0), the high byte's bits then moved up one.
+using SpreadTable = std::array<uint64_t, 256>;
+constexpr SpreadTable BuildSpread(bool mirrored) {
+    SpreadTable table{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            if ((byte >> bit) & 1) table[byte] |= uint64_t(1) << (8 * (mirrored ? bit : 7 - bit));
+    return table;
+}
+constexpr SpreadTable SPREAD[2] = {BuildSpread(false), BuildSpread(true)};
+constexpr uint64_t EVERY_BYTE = 0x0101010101010101ull;
+
+inline uint64_t RowColours(uint8_t low, uint8_t high, bool mirrored) {
+    const SpreadTable& spread = SPREAD[mirrored ? 1 : 0];
+    return spread[low] | spread[high] << 1;
+}
 
 bool Colour() { return Machine.ColorMode == 1; }
 
@@ -130,6 +154,7 @@ void FetchTile(uint16_t mapAddress, unsigned row, uint8_t lcdc, uint8_t key) {
 // Step 1: background and window colour numbers of pixels [from, to).
 void FetchBackground(int from, int to, uint8_t lcdc) {
     const uint8_t* io = Machine.MemoryImage;
+    bool colour = Colour();
     int fine = Machine.ConsoleFineScroll;
     int windowX = (lcdc & LCDC_WINDOW_ON) ? Machine.ConsoleWindowX : CONSOLE_WINDOW_NONE;
     bool windowShown = windowX != CONSOLE_WINDOW_NONE;
@@ -151,14 +176,18 @@ void FetchBackground(int from, int to, uint8_t lcdc) {
             else
                 FetchTile(uint16_t(bgRow + ((coarse + unsigned(position >> 3)) & 31)), y & 7, lcdc, key);
         }
+        // The whole tile row from its first pixel; a later tile or the
+        // window overwrites what lies beyond `end`.
         uint8_t attribute = Machine.ConsoleTileAttribute;
-        const uint8_t* decoded = Machine.TileDecodeTable[Machine.ConsoleTileHigh * 256 + Machine.ConsoleTileLow];
-        int mirrored = (attribute & ATTR_MIRROR_X) ? 1 : 0;
-        uint8_t kept = attribute & (ATTR_PALETTE | ATTR_PRIORITY);
-        for (; p < end; ++p, ++column) {
-            BgColour[p] = decoded[2 * column + mirrored];
-            BgAttribute[p] = kept;
+        uint64_t entries = RowColours(Machine.ConsoleTileLow, Machine.ConsoleTileHigh, attribute & ATTR_MIRROR_X) |
+                           (attribute & ATTR_PALETTE) * 4 * EVERY_BYTE;
+        size_t at = size_t(TILE_ROOM + p - column);
+        std::memcpy(&BgEntry[at], &entries, 8);
+        if (colour) {
+            uint64_t priority = (attribute & ATTR_PRIORITY) * EVERY_BYTE;
+            std::memcpy(&BgPriority[at], &priority, 8);
         }
+        p = end;
     }
 }
 
@@ -167,12 +196,20 @@ void FetchBackground(int from, int to, uint8_t lcdc) {
 // lower OAM index.
 int ObjectsByPriority(uint8_t (&order)[CONSOLE_LINE_OBJECTS]) {
     int count = Machine.ConsoleObjectCount;
-    for (int k = 0; k < count; ++k) order[k] = uint8_t(k);
-    if (!Colour())
-        std::stable_sort(order, order + count,
-                         [](uint8_t a, uint8_t b) { return Machine.ConsoleObjectX[a] < Machine.ConsoleObjectX[b]; });
+    bool byX = !Colour();
+    // An insertion sort, stable: equal X keeps OAM order.
+    for (int k = 0; k < count; ++k) {
+        int at = k;
+        for (; byX && at > 0 && Machine.ConsoleObjectX[order[at - 1]] > Machine.ConsoleObjectX[k]; --at)
+            order[at] = order[at - 1];
+        order[at] = uint8_t(k);
+    }
     return count;
 }
+
+// The pixels of [from, to) that objects cover (ObjColour is meaningful only
+// there): from ObjectsFrom up to ObjectsTo.
+int ObjectsFrom, ObjectsTo;
 
 // Step 2: the objects' pixels within [from, to). Returns whether any landed.
 bool PlaceObjects(int from, int to, uint8_t lcdc) {
@@ -180,7 +217,17 @@ bool PlaceObjects(int from, int to, uint8_t lcdc) {
     int count = ObjectsByPriority(order);
     bool tall = lcdc & LCDC_OBJ_TALL;
     bool any = false;
-    std::fill(ObjColour + from, ObjColour + to, uint8_t(0));
+    ObjectsFrom = to;
+    ObjectsTo = from;
+    for (int k = 0; k < count; ++k) {
+        int left = int(Machine.ConsoleObjectX[k]) - 8;
+        int first = std::max(left, from), end = std::min(left + 8, to);
+        if (first >= end) continue;
+        ObjectsFrom = std::min(ObjectsFrom, first);
+        ObjectsTo = std::max(ObjectsTo, end);
+    }
+    if (ObjectsFrom >= ObjectsTo) return false;
+    std::fill(ObjColour + ObjectsFrom, ObjColour + ObjectsTo, uint8_t(0));
     for (int k = count - 1; k >= 0; --k) {
         int slot = order[k];
         int left = int(Machine.ConsoleObjectX[slot]) - 8;
@@ -210,27 +257,31 @@ bool PlaceObjects(int from, int to, uint8_t lcdc) {
     return any;
 }
 
-// Step 3: pixels [from, to) into the line's row of FrameBuffer.
+// Step 3: pixels [from, to) into the line's row of FrameBuffer: the
+// background for all of them, then the object pixels over it.
 template <int BPP>
 void Mix(int from, int to, uint8_t lcdc, bool objects, uint8_t* row) {
     const uint32_t* bg = Machine.BgPixelValues;
-    const uint32_t* obj = Machine.ObjPixelValues;
     bool colour = Colour();
     // Monochrome: LCDC bit 0 clear shows background and window as colour 0.
-    uint8_t bgMask = (colour || (lcdc & LCDC_BG_ON)) ? 3 : 0;
+    uint8_t bgMask = (colour || (lcdc & LCDC_BG_ON)) ? 0x1F : 0;
+    uint8_t* out = row + size_t(from) * BPP;
+    const uint8_t* entry = &BgEntry[TILE_ROOM];
+    for (int p = from; p < to; ++p, out += BPP) StorePixelOf<BPP>(out, bg[entry[p] & bgMask]);
+    if (!objects) return;
+    const uint32_t* obj = Machine.ObjPixelValues;
+    const uint8_t* priority = &BgPriority[TILE_ROOM];
     // Colour: LCDC bit 0 clear puts objects over everything.
     bool bgCanWin = !colour || (lcdc & LCDC_BG_ON);
-    uint8_t* out = row + size_t(from) * BPP;
-    for (int p = from; p < to; ++p, out += BPP) {
-        unsigned c = BgColour[p] & bgMask;
-        uint8_t a = BgAttribute[p];
-        uint32_t value = bg[(a & ATTR_PALETTE) * 4 + c];
-        if (objects && ObjColour[p] != 0) {
-            uint8_t o = ObjAttribute[p];
-            bool hidden = c != 0 && bgCanWin && ((o | a) & ATTR_PRIORITY);
-            if (!hidden) value = obj[(o & ATTR_PALETTE) * 4 + ObjColour[p]];
-        }
-        StorePixelOf<BPP>(out, value);
+    out = row + size_t(ObjectsFrom) * BPP;
+    for (int p = ObjectsFrom; p < ObjectsTo; ++p, out += BPP) {
+        uint8_t objColour = ObjColour[p];
+        if (objColour == 0) continue;
+        uint8_t o = ObjAttribute[p];
+        bool bgOpaque = (entry[p] & bgMask & 3) != 0;
+        uint8_t bgBit = colour ? priority[p] : 0;
+        if (bgOpaque && bgCanWin && ((o | bgBit) & ATTR_PRIORITY)) continue;
+        StorePixelOf<BPP>(out, obj[(o & ATTR_PALETTE) * 4 + objColour]);
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "core/machine_state.h"
@@ -86,6 +87,15 @@ constexpr uint64_t EVERY_BYTE = 0x0101010101010101ull;
 inline uint64_t RowColours(uint8_t low, uint8_t high, bool mirrored) {
     const SpreadTable& spread = SPREAD[mirrored ? 1 : 0];
     return spread[low] | spread[high] << 1;
+}
+
+// Stores eight bytes, the lowest first, whatever the host's byte order.
+inline void StoreEight(uint8_t* at, uint64_t bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &bytes, 8);
+    } else {
+        for (int i = 0; i < 8; ++i) at[i] = uint8_t(bytes >> (8 * i));
+    }
 }
 
 bool Colour() { return Machine.ColorMode == 1; }
@@ -182,10 +192,10 @@ void FetchBackground(int from, int to, uint8_t lcdc) {
         uint64_t entries = RowColours(Machine.ConsoleTileLow, Machine.ConsoleTileHigh, attribute & ATTR_MIRROR_X) |
                            (attribute & ATTR_PALETTE) * 4 * EVERY_BYTE;
         size_t at = size_t(TILE_ROOM + p - column);
-        std::memcpy(&BgEntry[at], &entries, 8);
+        StoreEight(&BgEntry[at], entries);
         if (colour) {
             uint64_t priority = (attribute & ATTR_PRIORITY) * EVERY_BYTE;
-            std::memcpy(&BgPriority[at], &priority, 8);
+            StoreEight(&BgPriority[at], priority);
         }
         p = end;
     }

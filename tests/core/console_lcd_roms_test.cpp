@@ -31,6 +31,9 @@ const std::vector<uint8_t> NO_REPORT = {};
 
 const LcdRom LCD_ROMS[] = {
     {"console_lcd_mode3", REPORT_PASS, REPORT_FAIL},
+    {"console_lcd_stat", REPORT_PASS, REPORT_FAIL},
+    {"console_lcd_lyc", REPORT_PASS, REPORT_FAIL},
+    {"console_lcd_vblank", REPORT_PASS, REPORT_FAIL},
 };
 
 void PrintTo(const LcdRom& rom, std::ostream* os) { *os << rom.Name; }

@@ -27,13 +27,31 @@ struct LcdRom {
     std::vector<uint8_t> Zolvo;
 };
 
-const std::vector<uint8_t> NO_REPORT = {};
-
 const LcdRom LCD_ROMS[] = {
+    // Zolvo: case 2 fails (mode 0 first read at n = 0x33, not 57..61). HALT
+    // with interrupts off never waits there, so the probes are not tied to
+    // the line's start; its lines are 459 cycles, mode 3 175.
     {"console_lcd_mode3", REPORT_PASS, REPORT_FAIL},
+    // Zolvo: case 1 fails (IF 0x00, not 0x03): with IE 0 no request reaches
+    // IF, RequestInterrupt setting only the enabled bits.
     {"console_lcd_stat", REPORT_PASS, REPORT_FAIL},
+    // Zolvo: case 1 fails (STAT bit 2 clear): LYC is compared once, as a line
+    // begins, so a LYC write mid-line shows only at the next line.
     {"console_lcd_lyc", REPORT_PASS, REPORT_FAIL},
+    // Zolvo: case 1 fails (TIMA 0, not 28): HALT with interrupts off never
+    // waits, so no line start is timed; VBlank comes 44 cycles into line 144.
     {"console_lcd_vblank", REPORT_PASS, REPORT_FAIL},
+    // Zolvo: cases 1-2 pass (LY 0, mode 0 while off); case 3 fails (mode 3,
+    // not 0, 16 dots after switching on): switching the LCD on enters mode
+    // 3 of line 0 at once.
+    {"console_lcd_on", REPORT_PASS, REPORT_FAIL},
+    // Zolvo: case 1 fails (mode 3 over 0x10 probes, not 43): HALT with
+    // interrupts off never waits, so the thresholds are not of one line.
+    {"console_lcd_access", REPORT_PASS, REPORT_FAIL},
+    // Zolvo: cases 1-5 pass (the bytes, one block per HBlank); case 6 fails:
+    // a write of 0x00 to HDMA5 stops the HBlank transfer but HDMA5 keeps the
+    // 0x00 written, not 0x80.
+    {"console_lcd_hdma", REPORT_PASS, REPORT_FAIL},
 };
 
 void PrintTo(const LcdRom& rom, std::ostream* os) { *os << rom.Name; }

@@ -21,24 +21,28 @@
 
 SUM = 0xC0E0
 
-; Source 0xC000 (byte i = i + 1), destination 0x8800 (zeroed first, 0x200
-; bytes). The LCD must allow VRAM access: the callers run it in VBlank or off.
+; Source 0xD000 (byte i = i + 1), destination 0x8800 (zeroed first, 0x100
+; bytes each). Switches the LCD off (in VBlank) to reach VRAM, and leaves it
+; off; HDMA1-4 set.
 prepare:
-        ld hl, #0xC000
+        at_line 144
+        xor a
+        ldh (0x40), a
+        ld hl, #0xD000
 1$:     ld a, l
         inc a
         ld (hl+), a
         ld a, h
-        cp #0xC2
+        cp #0xD1
         jr nz, 1$
         ld hl, #0x8800
 2$:     xor a
         ld (hl+), a
         ld a, h
-        cp #0x8A
+        cp #0x89
         jr nz, 2$
 addresses:
-        ld a, #0xC0
+        ld a, #0xD0
         ldh (0x51), a
         xor a
         ldh (0x52), a
@@ -103,10 +107,12 @@ addresses:
 ; speed, 16 at double), cases from `base`. `span` is a wait from line 0x40's
 ; mode 3 that takes in the HBlanks of lines 0x40 and 0x41 and not 0x42's,
 ; whatever dot of mode 0 a block starts at: at normal speed a line is 114
-; M-cycles, mode 0 at 63..113 of it, so 200 from about 30 into line 0x40
-; ends near 230 (+16 for the blocks), before 0x42's mode 0 at 291; at
-; double speed 228 M-cycles, mode 0 at 126..227, 420 from about 75 ends
-; near 495 (+32), before 582.
+; M-cycles, mode 0 at 63..113 of it; the counter is cleared 29..37 M-cycles
+; into line 0x40 (mode 3 at 20, caught within a poll round of 8), so a wait
+; of 220 reads TIMA at 255..263 (+16 for the blocks), after 0x41's HBlank
+; ends (228) and before 0x42's begins (291); at double speed a line is 228
+; M-cycles, mode 0 at 126..227, the clear 49..57 in, a wait of 440 reads at
+; 495..503 (+32), after 456 and before 582.
         .macro speed_cases base, m, span
 ; base+0: one block: S = m, with up to 2 M-cycles of setup: neither source
 ; gives one, so the cartridge allows that much.
@@ -152,9 +158,8 @@ start:
         ld a, #0x91
         ldh (0x40), a
 
-; Cases 1-3: the bytes of a general transfer of 2 blocks (in VBlank):
+; Cases 1-3: the bytes of a general transfer of 2 blocks (the LCD off):
 ; 0x8800 gets source byte 0 (0x01), 0x881F byte 31 (0x20), 0x8820 stays 0.
-        at_line 144
         call prepare
         ld a, #0x01
         ldh (0x55), a
@@ -164,13 +169,16 @@ start:
         expect 2, 0x20
         ld a, (0x8820)
         expect 3, 0x00
+        ld a, #0x91
+        ldh (0x40), a
 
 ; Cases 4-6: an HBlank transfer of 2 blocks started in line 0x40's mode 3:
 ; HDMA5 reads 0x01 (active, 2 blocks left, 4); after that line's HBlank,
 ; early in line 0x41, 0x00 (5); writing 0x00 then stops it: 0x80, bit 7 set
 ; and one block left (6).
-        at_line 144
         call prepare
+        ld a, #0x91
+        ldh (0x40), a
         at_line 0x40
         at_mode 3
         ld a, #0x81
@@ -236,7 +244,7 @@ start:
         expect 12, 0xFF
 
 ; Cases 0x10-0x15: the stops at normal speed, 8 M-cycles a block.
-        speed_cases 0x10, 8, 200
+        speed_cases 0x10, 8, 220
 
 ; The switch to double speed (§1.8): IE 0, P1 0x30, KEY1 1, STOP (2 bytes).
         xor a
@@ -251,7 +259,7 @@ start:
         expect 0x1F, 0x80
 
 ; Cases 0x20-0x25: at double speed, 16 M-cycles a block.
-        speed_cases 0x20, 16, 420
+        speed_cases 0x20, 16, 440
 
         jp report_pass
 

@@ -76,9 +76,10 @@ start:
 ; M-cycle X and line 0 in X + 114. With the match from X + 1 (LY reads 153
 ; for about the first M-cycle) and no wake-up latency, W = X + 2, w = X + 4,
 ; the poll at w + 116 (X + 120) is the first to see mode 2, TIMA read at
-; w + 125: 125 / 4 = 31 (7). Slack: a match or a wake-up up to 3 M-cycles
-; later still gives 31; up to 10 gives 29 or 30. A match at line 0 instead
-; would end the HALT in mode 2.
+; w + 125: 125 / 4 = 31 (7). Any w from X + 1 to X + 7 gives 31 (a match or
+; a wake-up up to 5 M-cycles later, the wake-up latency being a [gap]); 8 to
+; 17 gives 28, still early in the line, and is allowed. A match at line 0
+; instead would end the HALT in mode 2 (case 9).
         xor a
         ldh (0x45), a
         at_line 152
@@ -86,7 +87,6 @@ start:
         halt
         ldh (0x04), a                   ; w
         ldh (0x05), a                   ; TIMA 0 at w + 3 (A is 0)
-        ld c, a
 1$:     ldh a, (0x41)
         and #0x03
         cp #0x02

@@ -22,7 +22,7 @@
 
 M3 = 0xC0E0                             ; the mode-3 threshold, SCX 0
 M0 = 0xC0E1                             ; the mode-0 threshold by SCX 0..7
-SCX_D = 0xC0E9                          ; M0[s] - M0[0] by SCX s
+SCX_D = 0xC0D0                          ; M0[s] - M0[0] by SCX s
 
 ; Sets up the line while the LCD is off (OAM and all registers open), then
 ; switches it on. The bytes after the CALL: LCDC, SCX, WX, the number of

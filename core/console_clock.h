@@ -50,3 +50,11 @@ void RescheduleConsoleUnits();
 
 // Dots per machine cycle at the current speed.
 inline uint32_t ConsoleDotsPerCycle() { return 4u >> (Machine.SpeedFactor >> 1); }
+
+// A VRAM transfer holds the processor for `cycles` machine cycles, after the
+// instruction under way; a processor halted, stopped or locked is not held.
+inline void StallConsoleProcessor(uint16_t cycles) {
+    if (Machine.HaltState != HALT_RUNNING && Machine.HaltState != HALT_DMA_STALL) return;
+    Machine.HaltState = HALT_DMA_STALL;
+    Machine.StallLeft = uint16_t(Machine.StallLeft + cycles);
+}

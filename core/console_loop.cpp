@@ -132,6 +132,10 @@ inline bool StandStill() {
         ConsoleCycle();
         if (--Machine.SpeedPauseLeft == 0) EndSpeedPause();
         return true;
+    case HALT_DMA_STALL:
+        ConsoleCycle();
+        if (--Machine.StallLeft == 0) Machine.HaltState = HALT_RUNNING;
+        return true;
     default: return false;
     }
 }
@@ -171,6 +175,12 @@ inline uint64_t StandStillPasses(uint64_t most) {
         uint32_t run = SkipConsoleCycles(std::min<uint32_t>(cap, Machine.SpeedPauseLeft));
         Machine.SpeedPauseLeft = uint16_t(Machine.SpeedPauseLeft - run);
         if (Machine.SpeedPauseLeft == 0) EndSpeedPause();
+        return run;
+    }
+    case HALT_DMA_STALL: {
+        uint32_t run = SkipConsoleCycles(std::min<uint32_t>(cap, Machine.StallLeft));
+        Machine.StallLeft = uint16_t(Machine.StallLeft - run);
+        if (Machine.StallLeft == 0) Machine.HaltState = HALT_RUNNING;
         return run;
     }
     default: return 0;

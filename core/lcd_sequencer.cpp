@@ -3,8 +3,6 @@
 // VBlank requests, and the moments a line is finished and a frame shown.
 #include "core/lcd_sequencer.h"
 
-#include <algorithm>
-
 #include "core/machine_state.h"
 #include "core/platform.h"
 #include "core/state_stream.h"
@@ -177,45 +175,6 @@ void LcdSequencerPass() {
     if (Machine.ModeCycles < Machine.ModeDuration) return;
     TakeStep();
 }
-
-void EnterLcdOffConsole() {
-    RestAtLineZero();
-    Machine.LcdOffCounter = 0;
-}
-
-namespace ConsoleLcd {
-
-void Add(uint32_t dots) {
-    if (!LcdSequencer::LcdOn()) {
-        Machine.LcdOffCounter += dots;
-        return;
-    }
-    LcdSequencer::Add(dots);
-    VBlankCountdown::Add(dots);
-    if (Machine.TileColumn >= 0) Machine.TileColumnCycles += int32_t(dots);
-}
-
-int32_t DotsToEvent() {
-    if (!LcdSequencer::LcdOn()) return int32_t(LCD_OFF_FRAME_PASSES - Machine.LcdOffCounter);
-    return std::min(LcdSequencer::CyclesToEvent(), VBlankCountdown::CyclesToEvent());
-}
-
-void Act() {
-    if (!LcdSequencer::LcdOn()) {
-        if (Machine.ModeType != MODE_LCD_OFF) EnterLcdOffConsole();
-        if (Machine.LcdOffCounter >= LCD_OFF_FRAME_PASSES) {
-            Machine.LcdOffCounter -= LCD_OFF_FRAME_PASSES;
-            ++Machine.FramesCompleted;
-        }
-        return;
-    }
-    for (; Machine.TileColumn >= 0 && Machine.TileColumnCycles >= 8; Machine.TileColumnCycles -= 8)
-        RenderTileColumn(Machine.MemoryImage[REG_LY], uint16_t(Machine.TileColumn++));
-    VBlankCountdown::Act();
-    if (Machine.ModeCycles >= Machine.ModeDuration) TakeStep();
-}
-
-}  // namespace ConsoleLcd
 
 void WalkLcdState(StateStream& s) {
     Walk(s, Machine.ModeIndex);

@@ -52,20 +52,39 @@ inline void Act() {
 }
 }  // namespace VBlankCountdown
 
-// --- The console model (until the LCD has timing of its own there) ---------
-// The same sequencer, counting dots, with the background columns of mode 3
-// drawn whenever the units are brought up to date (which they are before any
-// write that could change them). With the LCD off it counts dots: 70224 make
-// a frame, which is not shown, and no interrupt is requested.
+// --- The console model (core/console_lcd.cpp) -----------------------------
+// Lines of 456 dots with mode 3 of the documented length, the STAT line's
+// rising edges, LY's line-153 quirk, the LCD off and on as documented. Dots
+// are its clock (4 a machine cycle, 2 at double speed). With the LCD off it
+// counts 70224 dots a frame, which is not shown, and requests nothing.
 namespace ConsoleLcd {
 void Add(uint32_t dots);
 int32_t DotsToEvent();
 void Act();
 }  // namespace ConsoleLcd
 
-// The LCD switched off in the console model: LY 0, mode 0, the off-count
-// restarted.
+// The LCD switched off: LY 0, mode 0, the STAT line low, the off-count
+// restarted. Switched on: line 0 starts at once, its first 80 dots in mode 0,
+// and its frame is not shown.
 void EnterLcdOffConsole();
+void EnterLcdOnConsole();
+
+// Writes of STAT and LYC: the STAT line follows at once (on the monochrome
+// console a STAT write is 0xFF for a cycle first).
+void WriteLcdStatusConsole(uint8_t value);
+void WriteLycConsole(uint8_t value);
+
+// Before a write that may change the picture: the line drawn up to the pixel
+// of this moment, when mode 3 is under way.
+void ConsoleLcdBeforeWrite();
+
+// Whether the processor is shut out of VRAM (mode 3) or OAM (modes 2 and 3).
+bool ConsoleVramBlocked();
+bool ConsoleOamBlocked();
+
+// The LCD as the start-up code hands it over; the console model's states.
+void ResetConsoleLcd();
+void WalkConsoleLcdState(StateStream& s);
 
 // A program's write of LCDC. Switching the LCD on restarts the sequencer so
 // that the same pass steps straight to mode 3 of line 0; any write that

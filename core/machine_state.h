@@ -34,6 +34,7 @@ constexpr uint8_t HALT_BUG = 2;           // the next opcode fetch does not step
 constexpr uint8_t HALT_STOPPED = 3;       // console: STOP mode, until a selected key line falls
 constexpr uint8_t HALT_SPEED_PAUSE = 4;   // console: the pause after a speed switch
 constexpr uint8_t HALT_LOCKED = 5;        // console: an undefined opcode locked the processor
+constexpr uint8_t HALT_DMA_STALL = 6;     // console: a VRAM transfer holds the processor
 
 // Idle value of the VBlank request countdown.
 constexpr int32_t VBLANK_DELAY_IDLE = 9879;
@@ -162,6 +163,19 @@ struct MachineState {
     uint8_t DmaStartIn = 0;      // cycles until a written start begins copying (0: none)
     uint16_t DmaNextSource = 0;
     uint8_t DmaByte = 0;         // the byte the copy moved last, which a clashing read sees
+    // The LCD (core/console_lcd.cpp): the dot of the line, the next event's
+    // dot and what it is, the length of the line's mode 3, the STAT
+    // interrupt line, the first line after the LCD went on (mode 0 in place of
+    // the object search) and its frame, which is not shown.
+    uint8_t LcdLine = 0;
+    uint16_t LineDot = 0;
+    uint16_t LcdEventDot = 0;
+    uint8_t LcdEvent = 0;
+    uint16_t Mode3Length = 0;
+    uint8_t StatLine = 0;
+    uint8_t LcdFirstLine = 0;
+    uint8_t FrameHidden = 0;
+    uint16_t StallLeft = 0;      // machine cycles a VRAM transfer still holds the processor
 
     // --- Banks and banked memories -----------------------------------------
     int32_t RomBankOffset = 0;

@@ -265,6 +265,7 @@ void ResetConsoleMachine() {
     ResetConsoleRegisters(colour);
     StoreConsoleIoValues(colour);
     ResetDevices();
+    ResetConsoleLcd();
     ResetInterruptControl();
     ResetBankControllers();
     ResetConsolePalettes(colour);

@@ -63,6 +63,7 @@ constexpr StateWalker STATE_WALKERS[] = {
     WalkConsoleTimerState,     // core/timer.h: the counter and the overflow
     WalkOamDmaState,           // memory/oam_dma.h: the copy under way
     WalkJoypadLinesState,      // memory/joypad_register.h: the key lines as last seen
+    WalkConsoleLcdState,       // core/console_lcd.cpp: the LCD's place in the line and its STAT line
     WalkConsoleBankState,      // memory/: the bank controllers' ROM bank at 0x0000 and RAM enable
 };
 
@@ -164,7 +165,7 @@ const char* InvalidField() {
     if (!Within(Machine.ColorMode, 0, 1)) return "the machine kind";
     if (!OneOf(Machine.SpeedFactor, {1, 2})) return "the speed";
     if (!Within(Machine.CurrentOpcode, 0, 511)) return "the current opcode";
-    if (!Within(Machine.HaltState, 0, Machine.Model == MODEL_CONSOLE ? HALT_LOCKED : HALT_BUG)) return "the halt state";
+    if (!Within(Machine.HaltState, 0, Machine.Model == MODEL_CONSOLE ? HALT_DMA_STALL : HALT_BUG)) return "the halt state";
     if (!Within(Machine.ImeEnabled, 0, 1) || !Within(Machine.StopRequest, 0, 1)) return "the interrupt control";
     if (!Within(Machine.EiDelay, 0, 2) || !Within(Machine.DiDelay, 0, 2)) return "the interrupt delays";
     if (!Within(Machine.SerialBits, 0, 8)) return "the serial shifter";
@@ -183,6 +184,9 @@ const char* InvalidField() {
     if (Machine.TimerOverflow > TIMER_OVERFLOW_B || Machine.DmaIndex > OAM_TRANSFER_BYTES || Machine.DmaStartIn > 2 ||
         Machine.SpeedPauseLeft > 2050 || Machine.CounterHeld > 1 || Machine.DmaCopying > 1)
         return "the console model's devices";
+    if (Machine.LcdLine > 153 || Machine.LcdEvent > 3 || Machine.LineDot > 456 + 64 || Machine.LcdEventDot > 456 ||
+        Machine.Mode3Length > 456 || Machine.StatLine > 1 || Machine.LcdFirstLine > 1 || Machine.FrameHidden > 1)
+        return "the console model's LCD";
     return nullptr;
 }
 

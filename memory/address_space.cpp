@@ -314,7 +314,10 @@ void RemapMemory() {
 
     MapRomPages(0x00, 0x40, size_t(Machine.RomBank0Offset));  // 0 but in the console model's MBC1 mode 1
     MapRomBankPages();
-    if (!colour) MapPages(reads, 0x80, 0xA0, static_cast<const uint8_t*>(memory + 0x8000));
+    // The console model's processor is shut out of VRAM and OAM in some LCD
+    // modes, so its accesses there always take the full decode.
+    bool plainVideo = Machine.Model != MODEL_CONSOLE;
+    if (!colour && plainVideo) MapPages(reads, 0x80, 0xA0, static_cast<const uint8_t*>(memory + 0x8000));
     MapExternalRamPages();
     // Work RAM, then its echo at 0xE000-0xFDFF.
     unsigned workEnd = colour ? 0xD0 : 0xE0;
@@ -324,6 +327,7 @@ void RemapMemory() {
     MapPages(reads, 0xE0, echoEnd, static_cast<const uint8_t*>(memory + 0xC000));
     MapPages(writes, 0xE0, echoEnd, memory + 0xC000);
     // OAM and the unused bytes after it.
+    if (!plainVideo) return;
     reads[0xFE] = memory + 0xFE00;
     writes[0xFE] = memory + 0xFE00;
 }

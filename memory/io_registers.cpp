@@ -59,12 +59,13 @@ bool WriteIoRegisterConsole(uint16_t address, uint8_t value) {
         io[REG_DMA] = value;
         return true;
     case REG_LY: return true;  // read-only
-    case REG_STAT: io[REG_STAT] = uint8_t((io[REG_STAT] & 0x07) | (value & 0x78)); return true;
+    case REG_STAT: WriteLcdStatusConsole(value); return true;
+    case REG_LYC: WriteLycConsole(value); return true;
     case REG_LCDC: {
         bool wasOn = io[REG_LCDC] & 0x80;
-        WriteLcdControl(value);
         io[REG_LCDC] = value;
         if (wasOn && !(value & 0x80)) EnterLcdOffConsole();
+        if (!wasOn && (value & 0x80)) EnterLcdOnConsole();
         return true;
     }
     case REG_KEY1:  // only the switch's arming bit is written; bit 7 is the speed

@@ -1,5 +1,6 @@
 #include "memory/vram_transfer.h"
 
+#include "core/console_clock.h"
 #include "core/machine_state.h"
 #include "core/state_stream.h"
 #include "memory/address_space.h"
@@ -7,6 +8,13 @@
 namespace {
 
 constexpr int VRAM_BLOCK_BYTES = 16;
+
+// In the console model a block of 16 bytes takes the processor's time: 8
+// machine cycles at normal speed, 16 at double speed (32 dots either way).
+void StallForBlocks(int blocks) {
+    if (Machine.Model != MODEL_CONSOLE) return;
+    StallConsoleProcessor(uint16_t(blocks * 8 * Machine.SpeedFactor));
+}
 
 // Through the bus, so the destination follows VBK and is not wrapped inside VRAM.
 void CopyVramBytes(int count) {
@@ -36,6 +44,7 @@ void WriteHdma5(uint8_t& value) {
         Machine.HdmaSource = VramTransferSource();
         Machine.HdmaDest = VramTransferDest();
         CopyVramBytes((value & 0x7F) * VRAM_BLOCK_BYTES + VRAM_BLOCK_BYTES);
+        StallForBlocks((value & 0x7F) + 1);
         value = 0xFF;
         return;
     }
@@ -51,7 +60,10 @@ void WriteHdma5(uint8_t& value) {
 
 void VramTransferHBlankStep() {
     if (!Machine.HdmaActive) return;
+    // The console's transfer makes no progress while the processor is halted.
+    if (Machine.Model == MODEL_CONSOLE && Machine.HaltState == HALT_WAITING) return;
     CopyVramBytes(VRAM_BLOCK_BYTES);
+    StallForBlocks(1);
     --Machine.HdmaBlocksLeft;
     Machine.MemoryImage[REG_HDMA5] = uint8_t(Machine.HdmaBlocksLeft - 1);
     if (Machine.HdmaBlocksLeft == 0) {

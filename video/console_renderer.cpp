@@ -9,7 +9,11 @@
 void ConsoleFrameStarts() {}
 void ConsoleLineStarts(uint8_t) {}
 void ConsoleDrawLineTo(int) {}
-void ConsoleFinishLine() { FinishScanline(Machine.MemoryImage[REG_LY]); }
+void ConsoleFinishLine() {
+    uint8_t line = Machine.MemoryImage[REG_LY];
+    for (uint16_t column = 0; column <= 20; ++column) RenderTileColumn(line, column);
+    FinishScanline(line);
+}
 int ConsoleLineObjectCount() { return 0; }
 uint8_t ConsoleLineObjectX(int) { return 0; }
 int ConsoleWindowStartX() { return -1; }

@@ -103,7 +103,8 @@ struct ContinueCase {
     int FramesBefore;
     std::function<bool()> SaveWhen;  // after those frames, run on until this holds
     // The same in the console model, where it differs: there HALT may hold
-    // up the HBlank VRAM transfer, so the moment is picked without it.
+    // up the HBlank VRAM transfer, so the moment is picked without it, and
+    // its LCD counts the dots of the line rather than tile columns.
     std::function<bool()> ConsoleSaveWhen = nullptr;
 };
 
@@ -117,7 +118,8 @@ TEST_P(SaveStateInModel, AStateContinuesExactly) {
         {"timing cartridge", "timing_timer", 2, [] { return true; }},
         {"picture cartridge mid-frame", "video_colour", 3, [] { return Machine.MemoryImage[REG_LY] == 70; }},
         {"picture cartridge mid-line", "video_window", 3,
-         [] { return Machine.ModeType == 3 && Machine.TileColumn > 5; }},
+         [] { return Machine.ModeType == 3 && Machine.TileColumn > 5; },
+         [] { return Machine.ModeType == 3 && Machine.LineDot > 80 + 48; }},
         {"LCD off", "state_corners", 3, [] { return !(Machine.MemoryImage[REG_LCDC] & 0x80); }},
         {"double speed, halted, mid-HDMA", "state_corners", 5,
          [] {

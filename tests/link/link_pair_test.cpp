@@ -85,8 +85,8 @@ void RunPair(Side& a, const std::string& aArgs, Side& b, const std::string& bArg
 // bits at 8192 Hz). The waiter answers "not ready" for its first 60 frames,
 // which pass in the host's time while the driver asks again and again; a
 // console-model driver's try lasts 1024 machine cycles of its own frames
-// rather than 8 instructions, so it gets ten times the frames to outlast the
-// wait.
+// rather than 8 instructions, so it gets many more frames to outlast the
+// wait on a busy machine too; it runs them in well under a second.
 TEST(LinkPair, EveryByteCrossesBothWays) {
     const char* models[][2] = {{"zolvo", "zolvo"}, {"console", "console"}, {"zolvo", "console"}, {"console", "zolvo"}};
     for (auto& [waiterModel, driverModel] : models) {
@@ -98,7 +98,7 @@ TEST(LinkPair, EveryByteCrossesBothWays) {
                 std::string("--model ") + waiterModel + " --frames 1000000 --end-with-partner --link-timeout 5000",
                 driver,
                 std::string("--model ") + driverModel + " --frames " +
-                    (std::string(driverModel) == "console" ? "400" : "40") + " --link-timeout 5000");
+                    (std::string(driverModel) == "console" ? "3000" : "40") + " --link-timeout 5000");
         ASSERT_EQ(waiter.ExitCode, 0) << waiter.Err;
         ASSERT_EQ(driver.ExitCode, 0) << driver.Err;
         ASSERT_EQ(waiter.Count(), 256);

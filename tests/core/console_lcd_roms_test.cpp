@@ -31,6 +31,15 @@ const LcdRom LCD_ROMS[] = {
     // Zolvo: case 2 fails (mode 0 first read at n = 0x33, not 57..61). HALT
     // with interrupts off never waits there, so the probes are not tied to
     // the line's start; its lines are 459 cycles, mode 3 175.
+    // machine disagrees: case 0x20 reads 0, expected 1..2: the window
+    // starting on the line (WX 0x57) adds no dots, where console.md §6.2 (2)
+    // adds 6. Mode3Length (core/console_lcd.cpp) counts the window and the
+    // objects, but ConsoleWindowStartX and ConsoleLineObjectCount
+    // (video/console_renderer.cpp) still return -1 and 0, so no window
+    // (cases 0x20-0x23) and no object (0x30-0x3F, §6.2 (3), §7.1) lengthens
+    // mode 3: run with failures not stopping it, each of those cases reads
+    // the lowest n its search tries, one below the expected range. Cases
+    // 1-4 and 0x11-0x1B (172 dots, SCX) pass.
     {"console_lcd_mode3", REPORT_PASS, REPORT_FAIL},
     // Zolvo: case 1 fails (IF 0x00, not 0x03): with IE 0 no request reaches
     // IF, RequestInterrupt setting only the enabled bits.
@@ -48,9 +57,15 @@ const LcdRom LCD_ROMS[] = {
     // Zolvo: case 1 fails (mode 3 over 0x10 probes, not 43): HALT with
     // interrupts off never waits, so the thresholds are not of one line.
     {"console_lcd_access", REPORT_PASS, REPORT_FAIL},
-    // Zolvo: cases 1-5 pass (the bytes, one block per HBlank); case 6 fails:
-    // a write of 0x00 to HDMA5 stops the HBlank transfer but HDMA5 keeps the
-    // 0x00 written, not 0x80.
+    // Zolvo: cases 1-12 pass (the bytes, one block per HBlank, none in
+    // VBlank; HALT does not wait there, so case 11 reads before the block);
+    // case 0x10 fails (0xFE, not 8..10): a general transfer copies at once
+    // and costs the processor nothing.
+    // machine disagrees: case 6 (checked last) reads 0x00, expected 0x80:
+    // console.md §5.2, writing HDMA5 bit 7 = 0 during an HBlank transfer
+    // stops it and HDMA5 then reads bit 7 = 1 with the blocks left minus 1
+    // (one left: 0x80). WriteHdma5 (memory/vram_transfer.cpp) stops it but
+    // HDMA5 keeps the 0x00 written. Every other case passes.
     {"console_lcd_hdma", REPORT_PASS, REPORT_FAIL},
 };
 

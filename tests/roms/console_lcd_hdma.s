@@ -20,6 +20,7 @@
         .include "console_lcd_wait.inc"
 
 SUM = 0xC0E0
+STOPPED = 0xC0E1                        ; HDMA5 after the stop, checked last (case 6)
 
 ; Source 0xD000 (byte i = i + 1), destination 0x8800 (zeroed first, 0x100
 ; bytes each). Switches the LCD off (in VBlank) to reach VRAM, and leaves it
@@ -175,7 +176,8 @@ start:
 ; Cases 4-6: an HBlank transfer of 2 blocks started in line 0x40's mode 3:
 ; HDMA5 reads 0x01 (active, 2 blocks left, 4); after that line's HBlank,
 ; early in line 0x41, 0x00 (5); writing 0x00 then stops it: 0x80, bit 7 set
-; and one block left (6).
+; and one block left (6, checked at the end so that the other cases run
+; whatever it gives).
         call prepare
         ld a, #0x91
         ldh (0x40), a
@@ -197,7 +199,7 @@ start:
         ld a, b
         expect 5, 0x00
         ld a, d
-        expect 6, 0x80
+        ld (STOPPED), a
 ; Cases 7-8: 16 bytes came in that one HBlank: 0x880F has byte 15 (0x10),
 ; 0x8810 is still 0 (read in VBlank).
         at_line 144
@@ -260,6 +262,9 @@ start:
 
 ; Cases 0x20-0x25: at double speed, 16 M-cycles a block.
         speed_cases 0x20, 16, 440
+
+        ld a, (STOPPED)
+        expect 6, 0x80
 
         jp report_pass
 

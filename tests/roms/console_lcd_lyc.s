@@ -28,7 +28,8 @@ start:
 ; Cases 1-3: LYC is compared constantly, not once a line: in line 0x50's
 ; mode 3, LYC 0xFF, the LYC source selected, IF cleared; writing LYC 0x50
 ; sets STAT bit 2 at once (1: 0x04) and raises the line (2: IF 0x02);
-; writing 0x51 clears the bit at once (3).
+; writing 0x4F clears the bit at once (3). All read within that mode 3 (43
+; M-cycles), checked after.
         ld a, #0xFF
         ldh (0x45), a
         ld a, #0x40
@@ -40,13 +41,19 @@ start:
         ldh (0x45), a
         ldh a, (0x41)
         and #0x04
-        expect 1, 0x04
+        ld b, a
         lcd_requests
-        expect 2, 0x02
-        ld a, #0x51
+        ld c, a
+        ld a, #0x4F
         ldh (0x45), a
         ldh a, (0x41)
         and #0x04
+        ld d, a
+        ld a, b
+        expect 1, 0x04
+        ld a, c
+        expect 2, 0x02
+        ld a, d
         expect 3, 0x00
 
 ; Cases 4-6: LYC 153. In line 152 no match (4: STAT bit 2 0). The match

@@ -108,7 +108,8 @@ start:
 ; Cases 8-9: the write quirk of the monochrome console (§6.4): a STAT write,
 ; even of 0x00, acts as 0xFF for one M-cycle. Nothing selected, LYC 0xFF
 ; (never LY). 8: written in mode 0, the mode-0 source: a request, 0x02.
-; 9: written in mode 3, where no source holds: 0x00.
+; 9: written in mode 3 of line 0x52 (case 8's check runs into line 0x51),
+; where no source holds: 0x00.
         select 0x00, 0xFF
         at_line 0x50
         at_mode 0
@@ -117,7 +118,7 @@ start:
         ldh (0x41), a
         lcd_requests
         expect 8, 0x02
-        at_line 0x51
+        at_line 0x52
         at_mode 3
         clear_requests
         xor a

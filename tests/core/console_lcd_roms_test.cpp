@@ -50,7 +50,8 @@ const LcdRom LCD_ROMS[] = {
     // Zolvo: case 1 fails (TIMA 0, not 28): HALT with interrupts off never
     // waits, so no line start is timed; VBlank comes 44 cycles into line 144.
     {"console_lcd_vblank", REPORT_PASS, REPORT_FAIL},
-    // Zolvo: cases 1-2 pass (LY 0, mode 0 while off); case 3 fails (mode 3,
+    // Zolvo: cases 1-2 and 11 pass (LY 0, mode 0 and no request while off);
+    // case 3 fails (mode 3,
     // not 0, 16 dots after switching on): switching the LCD on enters mode
     // 3 of line 0 at once.
     {"console_lcd_on", REPORT_PASS, REPORT_FAIL},

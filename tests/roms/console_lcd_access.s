@@ -3,7 +3,8 @@
 ; LCD's mode, on the colour console (console.md §6.5): OAM closed in modes
 ; 2-3, VRAM in mode 3, BCPD in mode 3; while closed a write is lost and a
 ; read gives 0xFF; BCPS's auto-increment still steps on a lost write. And
-; the colour console has no STAT write quirk (§6.4). Probes
+; the colour console has no STAT write quirk (§6.4), while selecting a
+; source that holds still raises the STAT line. Probes
 ; (console_lcd_probe.inc) n M-cycles after the start of line 0x40 are
 ; placed against the mode thresholds M3 (first n reading mode 3) and M0
 ; (first reading mode 0) of the same sync. That the closing and opening
@@ -157,7 +158,18 @@ start:
         xor a
         ldh (0x41), a
         lcd_requests
+        ld b, a
+; Case 21: but selecting the mode-0 source while mode 0 holds raises the
+; line (the OR of the selected sources goes from 0 to 1): a request, 0x02.
+; Both read within that mode 0, checked after.
+        ld a, #0x08
+        ldh (0x41), a
+        lcd_requests
+        ld c, a
+        ld a, b
         expect 20, 0x00
+        ld a, c
+        expect 21, 0x02
 
         jp report_pass
 

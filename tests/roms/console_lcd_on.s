@@ -1,6 +1,6 @@
 ; makebin: -yn CON-LCDON -yt 0x00 -ya 0
 ; The LCD switched off and on (LCDC bit 7) on the monochrome console
-; (console.md §6.6). Off: LY reads 0, STAT mode 0. On: the line-0 timing
+; (console.md §6.6). Off: LY reads 0, STAT mode 0, no LCD interrupt. On: the line-0 timing
 ; and the registers around it are a [gap]; the accepted behaviour console.md
 ; gives is that line 0's first ~80 dots report mode 0, not 2 (no OAM scan,
 ; OAM open), then mode 3 starts on roughly the normal schedule, and the LYC
@@ -55,6 +55,22 @@ start:
         ldh a, (0x41)
         and #0x03
         expect 2, 0
+
+; Case 11: and nothing is requested while off: LYC 0 (what LY reads) and
+; the mode-0 source (what STAT reads) selected, IF cleared after the STAT
+; write, 200 M-cycles on: IF's LCD bits 0.
+        xor a
+        ldh (0x45), a
+        ld a, #0x48
+        ldh (0x41), a
+        clear_requests
+        wait 200
+        lcd_requests
+        expect 11, 0x00
+        xor a
+        ldh (0x41), a
+        dec a
+        ldh (0x45), a                   ; LYC 0xFF again
         ld a, #0x91
         ldh (0x40), a                   ; on again, for the probes' wait on LY
 

@@ -7,7 +7,7 @@
 ; pausing while it is halted; HDMA5 counts the blocks left; writing bit 7 =
 ; 0 stops an HBlank transfer. The exact dot at which a block starts within
 ; mode 0 is a [gap]: the cartridge only looks before and after whole
-; HBlanks.
+; HBlanks. At double speed the LCD keeps its rate: a line is 228 M-cycles.
 ; Results: see console_check.inc (0xC000: case, read, expected low, high).
         .area _HEADER (ABS)
 
@@ -262,6 +262,28 @@ start:
 
 ; Cases 0x20-0x25: at double speed, 16 M-cycles a block.
         speed_cases 0x20, 16, 440
+
+; Case 0x26: at double speed the LCD keeps its rate (§0): a line is still
+; 456 dots, 228 M-cycles of the processor. Two mode-2 STAT rises, each
+; ending a HALT (IE STAT, IME 0), the counter cleared 2 M-cycles after the
+; first, TIMA (every 4) read 2 after the second: 228 / 4 = 57.
+        ld a, #0x20
+        ldh (0x41), a
+        ld a, #0x02
+        ldh (0xFF), a
+        at_line 0x30
+        at_mode 0
+        clear_requests
+        halt
+        ldh (0x04), a                   ; A is 0
+        ldh (0x05), a
+        ldh (0x0F), a
+        halt
+        ldh a, (0x05)
+        expect 0x26, 57
+        xor a
+        ldh (0xFF), a
+        ldh (0x41), a
 
         ld a, (STOPPED)
         expect 6, 0x80

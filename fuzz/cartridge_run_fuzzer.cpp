@@ -1,6 +1,7 @@
 // Treats the input as a cartridge image: loads it from memory through the
 // front door, as a load checks and loads a file, and runs it for a few frames with the
-// renderer on.
+// renderer on, in the machine model that bit 0 of the header's checksum byte
+// (0x14D) picks, so that both models meet every kind of image.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = (SetUpOnce(), true);
     (void)ready;
 
+    constexpr size_t CHECKSUM_BYTE = 0x14D;
+    SetMachineModel(size > CHECKSUM_BYTE && (data[CHECKSUM_BYTE] & 1) ? MODEL_CONSOLE : MODEL_ZOLVO);
     if (!LoadCartridgeBytes(data, size)) return 0;
     RunPasses(PASSES_PER_INPUT);
     return 0;

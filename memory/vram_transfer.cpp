@@ -39,6 +39,8 @@ void WriteHdma5(uint8_t& value) {
     if (!(value & 0x80)) {
         if (Machine.HdmaActive) {  // stop the HBlank transfer; its rest is not copied
             Machine.HdmaActive = 0;
+            // The console's HDMA5 then reads bit 7 set, the blocks left - 1 below it.
+            if (Machine.Model == MODEL_CONSOLE) value = uint8_t(0x80 | ((Machine.HdmaBlocksLeft - 1) & 0x7F));
             return;
         }
         Machine.HdmaSource = VramTransferSource();

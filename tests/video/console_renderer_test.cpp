@@ -5,6 +5,7 @@
 // middle of a line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>

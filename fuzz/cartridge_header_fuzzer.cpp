@@ -23,7 +23,7 @@ void Expect(bool condition, const char* what) {
 }
 
 bool KnownBankCount(uint32_t banks) {
-    for (uint32_t known : {2u, 4u, 8u, 16u, 32u, 64u, 128u, 256u, 72u, 80u, 96u})
+    for (uint32_t known : {2u, 4u, 8u, 16u, 32u, 64u, 128u, 256u, 512u, 72u, 80u, 96u})
         if (banks == known) return true;
     return false;
 }

@@ -94,7 +94,7 @@ struct PictureCartridge {
     // Writes in the middle of every line: from pixel WritePixel on, the line
     // shows the scene as AfterWrite leaves it.
     int WritePixel = SCREEN_WIDTH;
-    std::function<void(Scene&)> AfterWrite;
+    std::function<void(Scene&)> AfterWrite = {};
 };
 
 Scene SceneForLine(const PictureCartridge& cartridge, const Scene& base, int line) {

@@ -17,6 +17,7 @@
 #include "core/state_stream.h"
 #include "memory/vram_transfer.h"
 #include "video/console_renderer.h"
+#include "video/lcd_bits.h"
 
 namespace {
 
@@ -37,14 +38,7 @@ enum LcdEvent : uint8_t {
     EVENT_LINE_END,  // the next line begins
 };
 
-constexpr uint8_t STAT_COINCIDENCE = 0x04;
-constexpr uint8_t STAT_HBLANK_SOURCE = 0x08;
-constexpr uint8_t STAT_VBLANK_SOURCE = 0x10;
-constexpr uint8_t STAT_OAM_SOURCE = 0x20;
-constexpr uint8_t STAT_LYC_SOURCE = 0x40;
 
-constexpr uint8_t LCDC_WINDOW_ON = 0x20;
-constexpr uint8_t LCDC_OBJ_ON = 0x02;
 
 inline uint8_t* Io() { return Machine.MemoryImage; }
 inline uint8_t Mode() { return Io()[REG_STAT] & 3; }

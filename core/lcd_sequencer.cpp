@@ -25,11 +25,6 @@ constexpr uint16_t VBLANK_LINE_CYCLES = 456;
 constexpr int32_t VBLANK_REQUEST_DELAY = 44;
 constexpr uint32_t LCD_OFF_FRAME_PASSES = 70224;
 
-constexpr uint8_t STAT_COINCIDENCE = 0x04;
-constexpr uint8_t STAT_HBLANK_SOURCE = 0x08;
-constexpr uint8_t STAT_VBLANK_SOURCE = 0x10;
-constexpr uint8_t STAT_OAM_SOURCE = 0x20;
-constexpr uint8_t STAT_LYC_SOURCE = 0x40;
 
 }  // namespace
 

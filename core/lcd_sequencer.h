@@ -10,6 +10,13 @@
 
 struct StateStream;
 
+// STAT's coincidence flag and its interrupt sources.
+constexpr uint8_t STAT_COINCIDENCE = 0x04;
+constexpr uint8_t STAT_HBLANK_SOURCE = 0x08;
+constexpr uint8_t STAT_VBLANK_SOURCE = 0x10;
+constexpr uint8_t STAT_OAM_SOURCE = 0x20;
+constexpr uint8_t STAT_LYC_SOURCE = 0x40;
+
 struct ModeStep {
     uint16_t Mode;  // 0 HBlank, 1 VBlank line, 2 OAM search, 3 pixel transfer, 9 end
     uint8_t Line;

@@ -27,6 +27,7 @@
 
 #include "core/machine_state.h"
 #include "core/state_stream.h"
+#include "video/lcd_bits.h"
 #include "video/pixel_access.h"
 
 namespace {
@@ -36,20 +37,6 @@ constexpr int LAST_LINE = 143;
 constexpr uint16_t OAM_BASE = 0xFE00;
 constexpr int OAM_ENTRIES = 40;
 
-constexpr uint8_t LCDC_BG_ON = 0x01;  // monochrome: background and window shown; colour: master priority
-constexpr uint8_t LCDC_OBJ_ON = 0x02;
-constexpr uint8_t LCDC_OBJ_TALL = 0x04;
-constexpr uint8_t LCDC_BG_MAP_HIGH = 0x08;
-constexpr uint8_t LCDC_TILES_UNSIGNED = 0x10;
-constexpr uint8_t LCDC_WINDOW_ON = 0x20;
-constexpr uint8_t LCDC_WINDOW_MAP_HIGH = 0x40;
-
-constexpr uint8_t ATTR_PALETTE = 0x07;
-constexpr uint8_t ATTR_BANK1 = 0x08;
-constexpr uint8_t ATTR_MONO_PALETTE = 0x10;
-constexpr uint8_t ATTR_MIRROR_X = 0x20;
-constexpr uint8_t ATTR_MIRROR_Y = 0x40;
-constexpr uint8_t ATTR_PRIORITY = 0x80;  // map: background over objects; OAM: background colours 1-3 over the object
 
 // Window tiles are told from background tiles in ConsoleTileKey by this bit.
 constexpr uint8_t TILE_KEY_WINDOW = 0x40;
@@ -194,7 +181,7 @@ void FetchBackground(int from, int to, uint8_t lcdc) {
         size_t at = size_t(TILE_ROOM + p - column);
         StoreEight(&BgEntry[at], entries);
         if (colour) {
-            uint64_t priority = (attribute & ATTR_PRIORITY) * EVERY_BYTE;
+            uint64_t priority = (attribute & ATTR_BEHIND_BG) * EVERY_BYTE;
             StoreEight(&BgPriority[at], priority);
         }
         p = end;
@@ -255,7 +242,7 @@ bool PlaceObjects(int from, int to, uint8_t lcdc) {
         const uint8_t* decoded = Machine.TileDecodeTable[bank[address + 1] * 256 + bank[address]];
         int mirrored = (attribute & ATTR_MIRROR_X) ? 1 : 0;
         uint8_t palette = Colour() ? (attribute & ATTR_PALETTE) : ((attribute & ATTR_MONO_PALETTE) ? 1 : 0);
-        uint8_t kept = uint8_t(palette | (attribute & ATTR_PRIORITY));
+        uint8_t kept = uint8_t(palette | (attribute & ATTR_BEHIND_BG));
         for (int p = first; p < end; ++p) {
             uint8_t colour = decoded[2 * (p - left) + mirrored];
             if (colour == 0) continue;  // colour 0 is transparent
@@ -290,7 +277,7 @@ void Mix(int from, int to, uint8_t lcdc, bool objects, uint8_t* row) {
         uint8_t o = ObjAttribute[p];
         bool bgOpaque = (entry[p] & bgMask & 3) != 0;
         uint8_t bgBit = colour ? priority[p] : 0;
-        if (bgOpaque && bgCanWin && ((o | bgBit) & ATTR_PRIORITY)) continue;
+        if (bgOpaque && bgCanWin && ((o | bgBit) & ATTR_BEHIND_BG)) continue;
         StorePixelOf<BPP>(out, obj[(o & ATTR_PALETTE) * 4 + objColour]);
     }
 }

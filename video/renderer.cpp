@@ -15,6 +15,7 @@
 
 #include "core/machine_state.h"
 #include "core/state_stream.h"
+#include "video/lcd_bits.h"
 #include "video/pixel_format.h"
 
 namespace {
@@ -29,21 +30,6 @@ constexpr int LAST_LINE = 143;
 constexpr int LAST_COLUMN = 21;
 constexpr int WINDOW_COLUMNS = 32;
 
-// LCDC bits the renderer reads.
-constexpr uint8_t LCDC_OBJ_ON = 0x02;
-constexpr uint8_t LCDC_OBJ_TALL = 0x04;
-constexpr uint8_t LCDC_BG_MAP_HIGH = 0x08;
-constexpr uint8_t LCDC_TILES_UNSIGNED = 0x10;
-constexpr uint8_t LCDC_WINDOW_ON = 0x20;
-constexpr uint8_t LCDC_WINDOW_MAP_HIGH = 0x40;
-
-// Attribute bits shared by map entries and objects.
-constexpr uint8_t ATTR_PALETTE = 0x07;
-constexpr uint8_t ATTR_BANK1 = 0x08;
-constexpr uint8_t ATTR_MONO_PALETTE = 0x10;
-constexpr uint8_t ATTR_MIRROR_X = 0x20;
-constexpr uint8_t ATTR_MIRROR_Y = 0x40;
-constexpr uint8_t ATTR_BEHIND_BG = 0x80;
 
 // The decoded colour numbers of the object tile row at `address`: pixel j
 // (left to right, mirroring already chosen) is at byte 2j of the result.

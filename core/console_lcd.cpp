@@ -248,7 +248,7 @@ void WriteLycConsole(uint8_t value) {
 }
 
 void ConsoleLcdBeforeWrite() {
-    if (Machine.LcdEvent == EVENT_HBLANK && Mode() == 3 && LcdSequencer::LcdOn() && !Machine.FrameHidden)
+    if (Mode() == 3 && LcdSequencer::LcdOn() && !Machine.FrameHidden)
         ConsoleDrawLineTo(PixelNow());
 }
 

@@ -47,12 +47,22 @@ void DispatchInterrupt() {
     ConsoleCycle();
 }
 
-// The speed switch ends the pause after it: the counter runs again.
-void EndSpeedPause() {
-    CatchUpConsoleUnits();
+// The processor held for a count of machine cycles: the speed switch's
+// pause (the counter held too) or a VRAM transfer's stall.
+inline uint16_t& HoldLeft() {
+    return Machine.HaltState == HALT_SPEED_PAUSE ? Machine.SpeedPauseLeft : Machine.StallLeft;
+}
+
+// The hold ends: after a speed switch's pause the counter runs again.
+void EndHold() {
+    if (Machine.HaltState == HALT_SPEED_PAUSE) {
+        CatchUpConsoleUnits();
+        Machine.CounterHeld = 0;
+        Machine.HaltState = HALT_RUNNING;
+        RescheduleConsoleUnits();
+        return;
+    }
     Machine.HaltState = HALT_RUNNING;
-    Machine.CounterHeld = 0;
-    RescheduleConsoleUnits();
 }
 
 // STOP, after its opcode's cycle: by the keys, the armed speed switch and the
@@ -129,12 +139,9 @@ inline bool StandStill() {
     case HALT_STOPPED:
     case HALT_LOCKED: ConsoleCycle(); return true;
     case HALT_SPEED_PAUSE:
-        ConsoleCycle();
-        if (--Machine.SpeedPauseLeft == 0) EndSpeedPause();
-        return true;
     case HALT_DMA_STALL:
         ConsoleCycle();
-        if (--Machine.StallLeft == 0) Machine.HaltState = HALT_RUNNING;
+        if (--HoldLeft() == 0) EndHold();
         return true;
     default: return false;
     }
@@ -171,16 +178,11 @@ inline uint64_t StandStillPasses(uint64_t most) {
         [[fallthrough]];
     case HALT_STOPPED:
     case HALT_LOCKED: return SkipConsoleCycles(cap);
-    case HALT_SPEED_PAUSE: {
-        uint32_t run = SkipConsoleCycles(std::min<uint32_t>(cap, Machine.SpeedPauseLeft));
-        Machine.SpeedPauseLeft = uint16_t(Machine.SpeedPauseLeft - run);
-        if (Machine.SpeedPauseLeft == 0) EndSpeedPause();
-        return run;
-    }
+    case HALT_SPEED_PAUSE:
     case HALT_DMA_STALL: {
-        uint32_t run = SkipConsoleCycles(std::min<uint32_t>(cap, Machine.StallLeft));
-        Machine.StallLeft = uint16_t(Machine.StallLeft - run);
-        if (Machine.StallLeft == 0) Machine.HaltState = HALT_RUNNING;
+        uint32_t run = SkipConsoleCycles(std::min<uint32_t>(cap, HoldLeft()));
+        HoldLeft() = uint16_t(HoldLeft() - run);
+        if (HoldLeft() == 0) EndHold();
         return run;
     }
     default: return 0;

@@ -14,8 +14,9 @@
 
 namespace sound_tests {
 
-Played PlayScript(const Script& script, int frames, int rate, bool stereo) {
+Played PlayScript(const Script& script, int frames, int rate, bool stereo, uint8_t model) {
     FreshMachine();
+    SetMachineModel(model);
     SetDisplayFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 640);
     StartMachine();
     SetSoundFormat(rate, stereo);

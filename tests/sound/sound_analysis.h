@@ -22,7 +22,8 @@ struct Played {
 
 // Loads the script cartridge, places `script`, runs `frames` frames and returns
 // the samples from the load on. Synthesis is off again afterwards.
-Played PlayScript(const Script& script, int frames, int rate = 44100, bool stereo = true);
+// `model` is the machine model (core/machine_model.h) the cartridge runs in.
+Played PlayScript(const Script& script, int frames, int rate = 44100, bool stereo = true, uint8_t model = 0);
 
 // Seconds to a sample index.
 inline size_t At(const Played& p, double seconds) { return size_t(seconds * p.Rate); }

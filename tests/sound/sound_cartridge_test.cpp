@@ -67,12 +67,15 @@ TEST(SoundCartridge, PitchOfPulseAndWaveChannelsIsExact) {
         {"channel 1, x 1750", PulseNote(1, 1750), PulseHz(1750)},
         {"channel 3, x 1900", WaveSquare(1900), WaveHz(1900)},
     };
-    for (const PitchCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Played p = PlayScript(c.Setup, 40);
-        double hz = EdgeFrequency(p, p.Left, 0.1, 0.6);
-        EXPECT_NEAR(hz, c.Hz, c.Hz * 0.001);
-    }
+    // The sound unit counts the same dots in both machine models, so the
+    // console model plays the same pitches.
+    for (uint8_t model : {MODEL_ZOLVO, MODEL_CONSOLE})
+        for (const PitchCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + " in the " + MachineModelName(model) + " model");
+            Played p = PlayScript(c.Setup, 40, 44100, true, model);
+            double hz = EdgeFrequency(p, p.Left, 0.1, 0.6);
+            EXPECT_NEAR(hz, c.Hz, c.Hz * 0.001);
+        }
 }
 
 // A 2730 Hz square at 44100 Hz: point sampling would fold its harmonics above

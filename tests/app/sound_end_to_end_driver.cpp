@@ -87,8 +87,8 @@ bool Fail(const char* what) {
     return false;
 }
 
-pid_t StartProgram(const char* program, const char* rom, const std::string& stream, const std::string& log,
-                   const std::string& settings) {
+pid_t StartProgram(const char* program, const char* rom, const char* model, const std::string& stream,
+                   const std::string& log, const std::string& settings) {
     pid_t child = fork();
     if (child == 0) {
         setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -100,7 +100,8 @@ pid_t StartProgram(const char* program, const char* rom, const std::string& stre
         setenv("LD_PRELOAD", preload.c_str(), 1);
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) dup2(fd, 2);
-        execl(program, program, rom, static_cast<char*>(nullptr));
+        if (model) execl(program, program, "--model", model, rom, static_cast<char*>(nullptr));
+        else execl(program, program, rom, static_cast<char*>(nullptr));
         _exit(127);
     }
     return child;
@@ -371,10 +372,13 @@ bool CheckClock(const Watch& watch, double givenUp) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A last argument --model=NAME runs the program in that machine model.
+    const char* model = nullptr;
+    if (argc > 1 && std::strncmp(argv[argc - 1], "--model=", 8) == 0) model = argv[--argc] + 8;
     bool tone = argc == 8 && std::strcmp(argv[6], "tone") == 0;
     bool clock = argc == 7 && std::strcmp(argv[6], "clock") == 0;
     if (argc != 6 && !tone && !clock) {
-        std::fprintf(stderr, "usage: %s ZOLVO ROM CAPTION SECONDS RATE [tone X | clock]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s ZOLVO ROM CAPTION SECONDS RATE [tone X | clock] [--model=NAME]\n", argv[0]);
         return 2;
     }
     const char* program = argv[1];
@@ -407,7 +411,7 @@ int main(int argc, char** argv) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return Fail("no X display") ? 0 : 1;
 
-    pid_t child = StartProgram(program, romCopy.c_str(), stream, log, settings);
+    pid_t child = StartProgram(program, romCopy.c_str(), model, stream, log, settings);
     Window window = WaitForWindow(display, caption);
     if (!window) {
         kill(child, SIGKILL);
